@@ -140,15 +140,18 @@ else
 fi
 
 # The read-back fails where the records differ, and says what they hold: a `filed seed` line
-# of the voided invoice with a lot's stock and the entry's state wrong, and one of an invoice
-# never filed.
+# of the voided invoice with a lot's stock and the entry's state wrong, one of an invoice never
+# filed, one that leaves out a line, one whose clause lacks its words, and one of wrong amounts.
 printf '%s\n' "filed seed invoice $number voided lot L1 1999" "filed seed invoice S-9999 voided" \
-  "filed seed invoice $number lot" >"$work/seed-wrong-tour.txt"
+  "filed seed invoice $number line ${lines[0]}" "filed seed invoice $number lot" \
+  "filed seed invoice $number total 1 balanced order SO-501 7 allocation GREENACRES 5 balance 4000 9" \
+  >"$work/seed-wrong-tour.txt"
 host_args=(--headless)
 run_host "$work/seed-wrong.log" "$work/seed-wrong-tour.txt"
 if [ $rc -eq 0 ]; then echo "the seed read-back passed lines that do not hold"; faults=1; fi
 for want in "holds voided; lot L1 2000; not voided; lot L1 1999" \
-            "no seed invoice S-9999 is filed" "(at 'lot')"; do
+            "no seed invoice S-9999 is filed" "line ${lines[1]}; not line ${lines[0]}; (no more lines)" \
+            "(at 'lot')" "holds total $total; balanced; order SO-501 1500; allocation GREENACRES 0; balance 4000 0; not total 1;"; do
   grep -qF -- "$want" "$work/seed-wrong.log" ||
     { echo "the seed read-back did not say: $want"; cat "$work/seed-wrong.log"; faults=1; }
 done

@@ -108,7 +108,7 @@ std::string code_at(int64_t at) {
 }
 
 struct invoice_read {
-  int64_t at = 0;  // the invoice record, 0 when none is filed under the number
+  int64_t at = 0;                  // the invoice record, 0 when none is filed under the number
   std::vector<std::string> lines;  // "ITEM.LOT QUANTITY UNIT" each
   int64_t entry = 0;               // its journal entry
   bool voided = false;             // the invoice's void mark
@@ -124,7 +124,8 @@ invoice_read read_invoice(const std::string &number) {
   fld_raw_copy(doc.m, inv_flags, w, 2);
   out.voided = (static_cast<uint16_t>(w[0] | w[1] << 8) & inv_flag_void) != 0;
   int32_t count = 0;
-  for (int16_t f : {inv_item, inv_shipped, inv_lot}) count = std::max(count, fld_text_count(doc.m, f));
+  for (int16_t f : {inv_item, inv_shipped, inv_lot})
+    count = std::max(count, fld_text_count(doc.m, f));
   for (int16_t n = 1; n <= std::min<int32_t>(count, 500); ++n) {
     const int64_t item = fld_dint(doc.m, inv_item, n), lot = fld_dint(doc.m, inv_lot, n);
     const std::string shipped = element_text(doc.m, inv_shipped, n);
@@ -143,6 +144,19 @@ bool read_entry(int64_t entry, trn_entry *head, std::vector<trn_line> *lines) {
   if (!entry || trn_read(db, entry, head, lines->data(), trn_max_lines) != 0) return false;
   lines->resize(static_cast<size_t>(std::min<int32_t>(head->line_count, trn_max_lines)));
   return true;
+}
+
+// How many words a clause takes after its own; -1 for a word that is no clause.
+int clause_words(const std::string &clause) {
+  struct kind {
+    const char *name;
+    int words;
+  };
+  static const kind kinds[] = {{"line", 3}, {"total", 1}, {"balanced", 0},   {"voided", 0},
+                               {"lot", 2},  {"order", 2}, {"allocation", 2}, {"balance", 2}};
+  for (const kind &k : kinds)
+    if (clause == k.name) return k.words;
+  return -1;
 }
 
 }  // namespace
@@ -182,23 +196,18 @@ bool seed_filed_as(const std::string &arg, std::string *why) {
   size_t line = 0;
   for (size_t i = 2; i < words.size();) {
     const std::string &clause = words[i];
-    // How many words the clause takes after its own.
-    const size_t takes = clause == "line"                                       ? 3
-                         : clause == "total"                                    ? 1
-                         : clause == "balanced" || clause == "voided"           ? 0
-                         : clause == "lot" || clause == "order" ||
-                                   clause == "allocation" || clause == "balance" ? 2
-                                                                                : SIZE_MAX;
-    if (takes == SIZE_MAX || i + takes >= words.size()) {
+    const int takes = clause_words(clause);
+    if (takes < 0 || i + static_cast<size_t>(takes) >= words.size()) {
       *why = std::string(usage) + " (at '" + clause + "')";
       return false;
     }
     const std::vector<std::string> a(words.begin() + static_cast<long>(i) + 1,
-                                     words.begin() + static_cast<long>(i + 1 + takes));
-    i += 1 + takes;
+                                     words.begin() + static_cast<long>(i) + 1 + takes);
+    i += 1 + static_cast<size_t>(takes);
     if (clause == "line") {
       const std::string w = "line " + a[0] + " " + plain_number(a[1]) + " " + a[2];
-      say(w, line < inv.lines.size() ? "line " + inv.lines[line] : "no line " + std::to_string(line + 1));
+      say(w, line < inv.lines.size() ? "line " + inv.lines[line]
+                                     : "no line " + std::to_string(line + 1));
       ++line;
     } else if (clause == "total") {
       // The amount the entry put on the customer's account, or into cash for a cash sale.
@@ -214,9 +223,9 @@ bool seed_filed_as(const std::string &arg, std::string *why) {
     } else if (clause == "balanced") {
       int64_t sum = 0;
       for (const trn_line &l : posted) sum += l.amount;
-      say("balanced", !entry_read          ? "no journal entry read"
-                      : sum == 0           ? "balanced"
-                                           : "the entry is off by " + scaled_text(sum, 2));
+      say("balanced", !entry_read ? "no journal entry read"
+                      : sum == 0  ? "balanced"
+                                  : "the entry is off by " + scaled_text(sum, 2));
     } else if (clause == "voided") {
       const bool entry_voided = entry_read && (head.state & trn_state_voided) != 0;
       say("voided", inv.voided && entry_voided ? "voided"
@@ -230,7 +239,8 @@ bool seed_filed_as(const std::string &arg, std::string *why) {
     } else if (clause == "order") {
       held r(read_at(find(order_table, a[0])));
       say("order " + a[0] + " " + plain_number(a[1]),
-          "order " + a[0] + " " + (r.m ? plain_number(element_text(r.m, order_left, 1)) : "(none)"));
+          "order " + a[0] + " " +
+              (r.m ? plain_number(element_text(r.m, order_left, 1)) : "(none)"));
     } else if (clause == "allocation") {
       held name(read_at(find(name_table, a[0])));
       held r(read_at(name.m ? fld_dint(name.m, name_record, 1) : 0));

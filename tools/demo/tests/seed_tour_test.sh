@@ -101,10 +101,11 @@ says() {
     grep -qxF -- "$want" "$txt" 2>/dev/null || { echo "$txt does not say: $want"; faults=1; }
   done
 }
-# The windows' texts: the menu's line of the seed invoice; the lines as typed, priced from the
+# The windows' texts: the menu's line of the seed invoice, which opens on the next number; the lines as typed, priced from the
 # lot's break and from the price table; the invoice shown again is the record as filed, line by
 # line, with its package and total.
 says s01-seed-menu "SI: Sales invoice: customer, lines, totals, filing"
+says s03-seed-invoice "!: Seed Sales Invoice" "@: Add:" "SI: S-1001"
 says s06-seed-invoice-lot-line "NA: GREENACRES" "FL: K" "IN 1: CORN.L1" "QS 1: 20" "UM 1: U" \
   "PK 1: 50LB BAG" "UP 1: 25.0000" "AM 1: 500.00"
 says s07-seed-invoice-typed "IN 2: SOY.S1" "QS 2: 600" "UM 2: L" "PK 2: 60LB BAG" "AM 2: 288.00" \

@@ -81,7 +81,8 @@ pass_result run_side(PWS *pws, bool ours, int writers, const std::string &folder
     const bool writer = i < writers;
     const std::string cmd = "'" + exe + "' --mp-child " + (ours ? "ours" : "sqlite") + " " +
                             (writer ? "write" : "read") + " " + std::to_string(i) + " '" + folder +
-                            "' " + (cached ? "1" : "0") + " '" + inval + "' '" + lock + "' " + start;
+                            "' " + (cached ? "1" : "0") + " '" + inval + "' '" + lock + "' " +
+                            start;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) {
       out.failed = true;

@@ -48,6 +48,11 @@ constexpr uint32_t search_pause_us = 200;  // a writer's pause while a search wa
 constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's bytes
 // One blocked wait for the journal lock, then the waiter mark is renewed and it waits again.
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
+// A writer that took the journal lock keeps it for this long before a waiter's mark makes it give
+// the lock up (a search's wait excepted): every hand-over costs the next writer a wait for the
+// batch byte and its stale pages read again, several times an operation's own cost, so that
+// writers handing it over at every operation would do less together than one alone.
+constexpr uint32_t lease_quantum_ms = 5;
 constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
 constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this
 // An operation whose entries end within this many bytes of the journal's start names its
@@ -249,8 +254,14 @@ struct jnl_db {
   std::atomic<bool> network{false};
   std::atomic<bool> bracketed{false};  // the operation stays open until its thread's bracket ends
   // The journal lock is kept by this process between its operations (a lease): no other
-  // process waited for it when the last one ended. Given up to the first waiter's mark.
+  // process waited for it when the last one ended. Given up to the first waiter's mark (once
+  // the process has had it for lease_quantum_ms).
   bool leased = false;
+  uint32_t taken_ms = 0;  // when this process took the journal lock last (win_time_ms)
+  // That take may be kept for lease_quantum_ms against waiters: false when it was taken at once
+  // while a waiter's mark stood, which would let a writer that keeps writing shut the waiters
+  // out by taking the lock again before the kernel has woken them.
+  bool quantum = false;
   std::atomic<uint32_t> own_mark{0};  // the last waiter mark this process wrote: not another's
   // The odd counter of another process's operation whose writer was last found alive (holding
   // the journal lock) by a lock-free reader, and when (ms).
@@ -1042,11 +1053,17 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   if (!j.f || !db_file(db)) return;
   const bool leased = j.leased;
   j.leased = false;
-  if (!leased && !try_lock(j)) {
-    if (!wait_lock(j)) {
-      // The kernel refused the lock outright: polled rather than written unguarded.
-      while (!try_lock(j)) win_sleep(1);
+  if (!leased) {
+    bool waited = false;
+    if (!try_lock(j)) {
+      waited = true;
+      if (!wait_lock(j)) {
+        // The kernel refused the lock outright: polled rather than written unguarded.
+        while (!try_lock(j)) win_sleep(1);
+      }
     }
+    j.taken_ms = win_time_ms();
+    j.quantum = waited || !jnl_waiter_marked(db);
   }
   uint64_t counter = 0;
   int64_t start = 0;
@@ -1150,10 +1167,13 @@ bool end_operation(int16_t db_, jnl_db &j) {
   j.kept.clear();
   j.retired.clear();
   j.owner.store(0);
-  // Another process waits for what this one keeps between its operations: given up now.
-  // Else the journal lock is kept for the next operation, while the page cache's writer runs
-  // to give it up as soon as someone asks for it (it needs a shared view to see the mark).
-  const bool waited = jnl_waiter_marked(db_);
+  // Another process waits for what this one keeps between its operations: given up now, once
+  // this process has had the lock for its quantum (at once for a search). Else the journal lock
+  // is kept for the next operation, while the page cache's writer runs to give it up as soon as
+  // someone asks for it (it needs a shared view to see the mark).
+  const bool waited =
+      jnl_waiter_marked(db_) &&
+      (!j.quantum || win_time_ms() - j.taken_ms >= lease_quantum_ms || jnl_search_waits(db_));
   if (!waited && lease_allowed(j)) {
     j.leased = true;
   } else {

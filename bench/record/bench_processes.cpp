@@ -1,7 +1,11 @@
 // The multi-process pass of the record benchmark: several writer processes insert records into
 // one store for a fixed time, each insert its own operation, while one reader process looks up
 // records by key beside them; ours against SQLite in WAL mode with a busy timeout. The counts
-// come back on each child's standard output.
+// come back on each child's standard output. Every child of a pass starts and stops at the same
+// moments (given by the parent), so that their counts add up to what the store did in one
+// window: a child started later than the others would otherwise count time in which it ran
+// alone.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -22,12 +26,22 @@ namespace {
 
 constexpr size_t known_records = 1000;  // stored before the children start; the reader's keys
 constexpr double pass_seconds = 2.0;    // each child's running time
+constexpr double start_margin = 1.0;    // from the first child's start to the common start
 const int writer_counts[] = {1, 3, 6};
 
 double now_seconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Sleeps until the monotonic clock (shared by all processes) reads at (seconds).
+void sleep_until(double at) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(at);
+  t.tv_nsec = static_cast<long>((at - static_cast<double>(t.tv_sec)) * 1e9);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 std::unique_ptr<bench_store> make_store(bool ours, PWS *pws) {
@@ -61,11 +75,14 @@ pass_result run_side(PWS *pws, bool ours, int writers, const std::string &folder
     bool writer;
   };
   std::vector<child> children;
+  char start[32];
+  std::snprintf(start, sizeof start, "%.6f", now_seconds() + start_margin);
   for (int i = 0; i <= writers; ++i) {
     const bool writer = i < writers;
     const std::string cmd = "'" + exe + "' --mp-child " + (ours ? "ours" : "sqlite") + " " +
                             (writer ? "write" : "read") + " " + std::to_string(i) + " '" + folder +
-                            "' " + (cached ? "1" : "0") + " '" + inval + "' '" + lock + "'";
+                            "' " + (cached ? "1" : "0") + " '" + inval + "' '" + lock + "' " +
+                            start;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) {
       out.failed = true;
@@ -128,9 +145,10 @@ int bench_process_pass(PWS *pws, const std::string &folder, const std::string &e
   return status;
 }
 
-// argv: side ("ours" or "sqlite"), role ("write" or "read"), id, folder, cached, inval, lock.
+// argv: side ("ours" or "sqlite"), role ("write" or "read"), id, folder, cached, inval, lock,
+// start (the monotonic clock's seconds at which every child of the pass begins).
 int bench_process_child(int argc, char **argv) {
-  if (argc < 7) return 2;
+  if (argc < 8) return 2;
   const bool ours = std::strcmp(argv[0], "ours") == 0;
   const bool writer = std::strcmp(argv[1], "write") == 0;
   const int id = std::atoi(argv[2]);
@@ -150,13 +168,16 @@ int bench_process_child(int argc, char **argv) {
     std::unique_ptr<bench_work> work = bench_make_work(known_records);
     char key[32], payload[bench_payload_max + 1];
     const bench_shape shape{true, 0, bench_payload_start};
+    // A child that is ready late starts at once and ends with the others: its own window.
+    const double start_at = std::atof(argv[7]), stop_at = start_at + pass_seconds;
+    sleep_until(start_at);
     const double start = now_seconds();
     double end = start;
     uint64_t count = 0;
     for (;; ++count) {
       if ((count & 15) == 0) {
         end = now_seconds();
-        if (end - start >= pass_seconds) break;
+        if (end >= stop_at) break;
       }
       std::string fault;
       if (writer) {

@@ -114,6 +114,17 @@ std::string step_key(memory_module *h, uint8_t *e) {
   return k.substr(0, k.find('\0'));
 }
 
+// Rewrites record ml without a pause until record flag reads "OURS" (the other side's write, read
+// without a lock) or 20 seconds have gone: "seen" with the rewrites made by then, else "never".
+std::string burst(int64_t ml, int64_t flag) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (long n = 1; std::chrono::steady_clock::now() < until; ++n) {
+    if (put_record(ml, "BURST-" + std::to_string(n)) != ml) return "failed";
+    if (get_record(flag) == "OURS") return "seen " + std::to_string(n);
+  }
+  return "never";
+}
+
 // The peer: this program started again with the test folder in its environment. It turns the
 // cache on over the same shared files, opens the database as number 1 and answers one command
 // per line (fd 3) with one line (fd 4) until its input ends.
@@ -128,7 +139,8 @@ void run_peer(const char *value) {
   FILE *in, *out;
   if (!peer_open_channel(&in, &out)) _exit(4);
   serve_peer_commands(
-      in, out, [](const std::string &cmd, long long a, const std::string &, std::string *reply) {
+      in, out,
+      [](const std::string &cmd, long long a, const std::string &rest, std::string *reply) {
         if (cmd == "lock") *reply = std::to_string(rcdlok(1, low_word(a), high_word(a)));
         if (cmd == "test")
           *reply = std::to_string(TestLock(1, low_word(a), high_word(a), 0, nullptr, 0, nullptr));
@@ -136,6 +148,7 @@ void run_peer(const char *value) {
         if (cmd == "check") *reply = check_text();
         if (cmd == "index") *reply = key_index(a) ? "1" : "0";
         if (cmd == "network") *reply = std::to_string(rec_journal_network(1));
+        if (cmd == "burst") *reply = burst(a, std::atoll(rest.c_str()));
       });
   cache_stop();
   _exit(0);
@@ -391,6 +404,27 @@ TEST_F(two_processes, TheJournalLockKeptBetweenOperationsGoesToTheNextWriter) {
   }
   win_file_close(jnl);
   EXPECT_EQ(peer_->ask("check"), "0 1");
+}
+
+// A workstation that writes without a pause keeps the journal lock for a moment against a
+// waiter, but never shuts it out: the waiter's write goes in while the other is still writing.
+TEST_F(two_processes, AWriterThatNeverPausesStillLetsAWaiterIn) {
+  const int64_t theirs = add_record("THEIRS"), flag = add_record("FLAG");
+  ASSERT_GT(theirs, 0);
+  ASSERT_GT(flag, 0);
+  std::string reply;
+  std::thread writer(
+      [&] { reply = peer_->ask("burst " + std::to_string(theirs) + " " + std::to_string(flag)); });
+  bool writing = false;
+  for (int waited = 0; waited < 10000 && !writing; waited += 1) {
+    writing = get_record(theirs).rfind("BURST-", 0) == 0;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(writing) << "the other never began writing";
+  EXPECT_EQ(put_record(flag, "OURS"), flag);
+  writer.join();
+  EXPECT_EQ(reply.rfind("seen ", 0), 0u) << reply;
+  EXPECT_EQ(peer_->ask("check"), "0 2");
 }
 
 // A record the other side rewrote is read anew, without a lock and before any announcement of

@@ -256,6 +256,10 @@ says 104-designer-filter "S1: PJ" "D7 1: CHECK DATE OF PJ" "O2 1: >=" "D7 2: CHE
   "O2 2: <=" "D8 2: to_day"
 says 105-designer-launch-prompts "M4 1: From date" "M5 1: ##/##/####" "M4 2: To date" \
   "M5 2: ##/##/####" "FC 3: netl = word(\$NET LINE OF PJ\$)"
+# Saved, and again once the register has run, the designer holds the form, to change further.
+for name in 106-designer-saved 110-designer-after-register; do
+  says $name "@: Change:" "M4 1: From date" "FC 3: netl = word(\$NET LINE OF PJ\$)"
+done
 if ! tr -d '\r' <"$work/host.log" | grep -qxF "Report Form Is Saved."; then
   echo "F10 in the designer did not say the form was saved"; faults=1
 fi

@@ -892,7 +892,8 @@ int run_tour(session *s, PWS *first, const command_line &c) {
     int32_t r = session_ok;
     std::string why;  // how a wait gave up
     if ((word == "open" || word == "shot" || word == "window" || word == "drawn" ||
-         word == "text" || word == "list" || word == "ledger" || word == "pole") &&
+         word == "text" || word == "list" || word == "ledger" || word == "pole" ||
+         word == "keep") &&
         arg.empty()) {
       std::fprintf(stderr, "%s:%d: %s needs a name\n", c.tour, number, word.c_str());
       ++faults;
@@ -1045,6 +1046,24 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       if (!(arg.rfind("seed ", 0) == 0 ? seed_filed_as(arg.substr(5), &why)
                                        : invoice_filed_as(arg, &why)))
         r = session_refused;
+    } else if (word == "keep") {
+      // "keep NAME": the company folder's file NAME (a form the designer saved there) copied
+      // into the shots folder under its own name, to stay with the pictures.
+      std::error_code ec;
+      const fs::path name(arg);
+      if (c.shots.empty()) {
+        why = "there is no shots folder (--shots) to keep it in";
+        r = session_refused;
+      } else if (arg.empty() || name.has_parent_path() || !name.has_filename() || arg == "." ||
+                 arg == "..") {
+        why = "keep names a file of the company folder, without a folder: " + arg;
+        r = session_refused;
+      } else if (!fs::copy_file(fs::path(c.company) / name, fs::path(c.shots) / name,
+                                fs::copy_options::overwrite_existing, ec)) {
+        why = "the company folder's " + arg + " could not be copied into " + c.shots +
+              (ec ? ": " + ec.message() : "");
+        r = session_refused;
+      }
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());

@@ -487,6 +487,9 @@ void rg_run_in_child(PWS *w, const std::string &argument) {
   std::memset(child->func_arg, 0, sizeof child->func_arg);
   std::memcpy(child->func_arg, argument.data(), std::min<size_t>(argument.size(), 64));
   sb_run_program();
+  // Its program has run: one still held (a session that followed the launch screen it opened)
+  // reads it as ended, as it reads a screen that has ended.
+  child->pws_flags10 |= pws10_screen_ended;
   PutPWS(w);
   DestroyPWS(child, nullptr);
   PutPWS(w);

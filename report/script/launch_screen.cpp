@@ -371,8 +371,13 @@ int32_t argument_prompt(const launch_shown &l, const char *argument) {
 }  // namespace
 
 bool launch_window_here() {
-  PWS *w = pws_preamble();
-  return w && w->hwnd.load() != nullptr;
+  // A report run for a screen may run in a work space of its own, made under the screen's
+  // (the designer's check-and-run): that one has no window, yet its user sits at the screen's.
+  // The screen it opens gets a window of its own from the host.
+  int depth = 0;
+  for (PWS *w = pws_preamble(); w && depth < 64; w = w->parent_pws, ++depth)
+    if (w->hwnd.load() != nullptr) return true;
+  return false;
 }
 
 bool launch_screen::show(launch_events *events) {

@@ -124,7 +124,8 @@ class launch_screen {
   int32_t runs_ = 0;    // times the report was run from the screen
 };
 
-// True when the calling thread's work space has a window to show a launch screen in.
+// True when the calling thread's work space, or one it was made under, has a window: the
+// launch screen is then shown as a screen of its own, taking the window's keys.
 bool launch_window_here();
 
 // Name of the record the launch screen is built under.

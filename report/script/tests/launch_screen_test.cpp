@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pws.h"
 #include "common/rt/field.h"
 #include "report/script/dictionary.h"
 #include "report/script/launch_screen.h"
@@ -361,3 +362,39 @@ TEST(LaunchScreenRecord, IsCompiledUnderItsNameFromThePrompts) {
 }
 
 }  // namespace
+
+// Where a launch screen can be shown: the work space running the report has a window, or it
+// was made under one that has (the designer's check-and-run runs the report in a work space of
+// its own, without a window, while its user sits at the designer's).
+TEST(LaunchWindow, IsTheWindowOfTheWorkSpaceOrOfOneItWasMadeUnder) {
+  PWS *const before = pws_preamble();
+  int window = 0;  // stands for a screen's window: only whether there is one is asked
+  const struct {
+    const char *what;
+    bool top_window, middle_window, here_window, shown;
+  } cases[] = {
+      {"no window anywhere", false, false, false, false},
+      {"its own window", false, false, true, true},
+      {"the window of the work space it was made under", false, true, false, true},
+      {"a window two work spaces up", true, false, false, true},
+  };
+  for (const auto &c : cases) {
+    PWS *top = CreatePWS(nullptr);
+    ASSERT_NE(top, nullptr);
+    PWS *middle = CreatePWS(top);
+    ASSERT_NE(middle, nullptr);
+    PWS *here = CreatePWS(middle);
+    ASSERT_NE(here, nullptr);
+    top->hwnd = c.top_window ? &window : nullptr;
+    middle->hwnd = c.middle_window ? &window : nullptr;
+    here->hwnd = c.here_window ? &window : nullptr;
+    PutPWS(here);
+    EXPECT_EQ(script::launch_window_here(), c.shown) << c.what;
+    PutPWS(before);
+    for (PWS *w : {here, middle, top}) {
+      w->hwnd = nullptr;
+      DestroyPWS(w, nullptr);
+      PutPWS(before);
+    }
+  }
+}

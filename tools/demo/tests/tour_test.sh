@@ -6,7 +6,8 @@
 # quotation became, order processing's and the box invoice), the paycheck and the statements are
 # in theirs (the balance sheet balances, the income statement's net income is its earnings), the
 # point of sale's card sale is in the test processor's ledger and the pole display showed the
-# idle message, the line and the totals.
+# idle message, the line and the totals; the check register designed in the report designer is
+# saved as the form the company came with and prints the checks of its launch screen's dates.
 #   tour_test.sh headless|xvfb DEMO_COMPANY VANTA_HOST SOURCES WORK
 # xvfb: the host opens its SDL window on an Xvfb server of its own (./run installs Xvfb; the
 # test fails without it).
@@ -103,7 +104,7 @@ pdf_has() {
   done
 }
 pdfs=("$work"/shots/*.pdf)
-if [ ${#pdfs[@]} -ne 12 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 12: ${pdfs[*]}"; faults=1; fi
+if [ ${#pdfs[@]} -ne 14 ]; then echo "the tour printed ${#pdfs[@]} PDFs, not 14: ${pdfs[*]}"; faults=1; fi
 pdf_has vanta_pdf_00001.pdf "INVOICE" "Invoice 1001" "Acme Hardware" "Customer ACME" \
   "Terms NET 30" "BOLT-10" "Hex bolt M10 x 50, box of 50" "14.95" "29.90" "2.17" "32.07"
 pdf_has vanta_pdf_00002.pdf "Invoice 1003" "Customer ACME" "BOLT-10" "29.90" "2.17" "32.07"
@@ -239,6 +240,69 @@ for want in 'Installation labor +6\.00 +20\.00 +120\.00' 'Time ticket +8\.00 +20
   grep -qE -- "$want" <<<"$sams" || { echo "not on check 2003: /$want/"; faults=1; }
 done
 pdf_has vanta_pdf_00010.pdf "Lee Porter" "Gross pay" "946.00"
+# The check register. Check 2005, dated in the first half of December, filed and printed.
+says 98a-paycheck-first-half-filed "NO: 2005" "DT: 12/15/2026" "ED: 12/15/2026" "NM: E300"
+pdf_has vanta_pdf_00013.pdf "PAYCHECK" "Check 2005" "Date 12/15/2026" "Maria Santos"
+# The designer: the shipped form loaded by its name, deleted, then typed anew page by page.
+says 99b-designer-shipped-form "TI: Check register" "FN: CHECKREG"
+says 99c-designer-form-deleted "TI:" "FN:"
+says 100-designer-title "TI: Check register" "DIR: $work/company" "FN: CHECKREG"
+says 101-designer-page-header "F2 1: 1" "C1 1: C" "M1 1: Check register" "C1 2: 60" \
+  "D1 2: _PAGE" "M1 2: Page ###" "C1 3: 1" "D1 3: TITLE BAR"
+says 102-designer-columns "D2 1: CHECK NUMBER OF PJ" "T1 1: Check" "D2 2: EMPLOYEE OF PJ" \
+  "T1 2: Employee" "D2 3: NET PAY OF PJ" "M2 3: ###,###.##" "T1 3: Net pay"
+says 103-designer-subtotal "N1: 23" "D5: net_total" "M3: Total of the checks<<x39>>###,###.##"
+says 104-designer-filter "S1: PJ" "D7 1: CHECK DATE OF PJ" "O2 1: >=" "D7 2: CHECK DATE OF PJ" \
+  "O2 2: <=" "D8 2: to_day"
+says 105-designer-launch-prompts "M4 1: From date" "M5 1: ##/##/####" "M4 2: To date" \
+  "M5 2: ##/##/####" "FC 3: netl = word(\$NET LINE OF PJ\$)"
+# Saved, and again once the register has run, the designer holds the form, to change further.
+for name in 106-designer-saved 110-designer-after-register; do
+  says $name "@: Change:" "M4 1: From date" "FC 3: netl = word(\$NET LINE OF PJ\$)"
+done
+if ! tr -d '\r' <"$work/host.log" | grep -qxF "Report Form Is Saved."; then
+  echo "F10 in the designer did not say the form was saved"; faults=1
+fi
+# The form saved is the one the company came with, byte for byte (its database named by the
+# company's folder), in the company folder and its copy in the tour's folder.
+golden=$(sed "s#{folder}#$work/company#g" "$sources/forms/CHECKREG.R\$G"; echo .)
+for saved in "$work/company/CHECKREG.R\$G" "$work/shots/CHECKREG.R\$G"; do
+  if [ ! -s "$saved" ]; then echo "no form file $saved"; faults=1; continue; fi
+  if ! cmp -s <(printf '%s' "${golden%.}") "$saved"; then
+    echo "$saved is not data/demo/forms/CHECKREG.R\$G:"
+    diff <(printf '%s' "${golden%.}" | cat -A) <(cat -A "$saved") | head -20; faults=1
+  fi
+done
+# Its launch screen: the form's title and two empty dates, then the dates typed; after the run
+# it is there again with them.
+says 107-register-launch-screen "TITLE: Check register" "01 caption: From date" "01:" \
+  "02 caption: To date" "02:"
+for name in 108-register-launch-typed 109-register-printed; do
+  says $name "01: 12/16/2026" "02: 12/31/2026"
+done
+# The register printed: its header and column titles, a row for each check of 12/16 to 12/31
+# with the net its check printed, not check 2005 of 12/15, and the total of those rows.
+register=$(pdftotext -layout "$work/shots/vanta_pdf_00014.pdf" - 2>/dev/null || true)
+pdf_has vanta_pdf_00014.pdf "Check register" "Page   1"
+grep -qE '^Check +Employee +Net pay$' <<<"$register" || { echo "no column titles in the register"; faults=1; }
+grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }  # 1234.50 as the register prints it, 1,234.50
+sum=0
+for row in "9 2001 Dana_Fields" "10 2002 Lee_Porter" "11 2003 Sam_Keller" "12 2004 Maria_Santos"; do
+  set -- $row
+  net=$(pdftotext -layout "$work/shots/$(printf 'vanta_pdf_%05d.pdf' "$1")" - 2>/dev/null | net_of || true)
+  shown=$(grouped <<<"$net")
+  if ! grep -qE "^$2 +${3/_/ } +${shown//./\\.}\$" <<<"$register"; then
+    echo "the register has no row '$2 ${3/_/ } $shown':"; echo "$register"; faults=1
+  fi
+  sum=$(awk -v a="$sum" -v b="$net" 'BEGIN { printf "%.2f", a + b }')
+done
+if grep -qE '^2005 ' <<<"$register" || [ "$(grep -c '^200[0-9] ' <<<"$register")" -ne 4 ]; then
+  echo "the register holds checks outside its dates:"; echo "$register"; faults=1
+fi
+total=$(grouped <<<"$sum")
+if ! grep -qE "^ +Total of the checks +${total//./\\.}\$" <<<"$register"; then
+  echo "the register's total is not the sum of its rows, $total:"; echo "$register"; faults=1
+fi
 # One card purchase of the amount due at the point of sale, approved, of the next invoice, on
 # the card typed: the ledger, and anything the tour left, knows only its last four digits.
 ledger=$(cat "$work/shots/20e-card-ledger.txt" 2>/dev/null || true)

@@ -32,6 +32,7 @@
 #include "common/record.h"
 #include "host/host_dialog.h"
 #include "host/host_window.h"
+#include "host/payroll_filed.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
 #include "input/key_wait.h"
@@ -599,7 +600,7 @@ bool invoice_filed_as(const std::string &arg, std::string *why) {
                 words.size() % 2 != 0)) {
     *why =
         "filed needs: invoice|order NUMBER ITEM QUANTITY ... total AMOUNT, or invoice|order "
-        "NUMBER none";
+        "NUMBER none, or ticket|check|ytd ...";
     return false;
   }
   if (words[0] == "order") return order_filed_as(words, none, why);
@@ -1041,7 +1042,9 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       }
     } else if (word == "filed") {
       // What a step filed, read back from the company's records.
-      if (!invoice_filed_as(arg, &why)) r = session_refused;
+      const bool filed = payroll_filed_kind(arg) ? payroll_filed_as(arg, c.shots, &why)
+                                                 : invoice_filed_as(arg, &why);
+      if (!filed) r = session_refused;
     } else if (word == "say") {
       // Whoever feeds the tour line by line (a pipe) learns how far it has come.
       std::printf("%s\n", arg.c_str());

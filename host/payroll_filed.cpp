@@ -93,7 +93,9 @@ std::string scaled(int64_t v, int64_t scale) {
   std::snprintf(t, sizeof t, "%s%lld.%0*lld", v < 0 ? "-" : "", a / scale, places, a % scale);
   return plain(t);
 }
-std::string hundredths(int64_t v) { return scaled(v, 100); }
+std::string hundredths(int64_t v) {
+  return scaled(v, 100);
+}
 
 // A whole-number text (hundredths, cents) as stored; 0 when empty.
 int64_t stored_number(const std::string &t) {
@@ -151,8 +153,9 @@ std::vector<trn_line> entry_lines(int64_t entry, trn_entry *head) {
 int64_t kept_amount(const record &check, const std::vector<trn_line> &lines, int16_t field,
                     int16_t element) {
   const int64_t n = stored_number(check.text(field, element));
-  return n >= 1 && n <= static_cast<int64_t>(lines.size()) ? lines[static_cast<size_t>(n - 1)].amount
-                                                           : 0;
+  return n >= 1 && n <= static_cast<int64_t>(lines.size())
+             ? lines[static_cast<size_t>(n - 1)].amount
+             : 0;
 }
 
 // A ticket as read back.
@@ -202,7 +205,9 @@ ticket_read read_ticket(const record &t) {
   return out;
 }
 
-std::string or_dash(const std::string &s) { return s.empty() ? "-" : s; }
+std::string or_dash(const std::string &s) {
+  return s.empty() ? "-" : s;
+}
 
 // Writes the lines into shots/name (nothing without a shots folder).
 bool write_read_back(const std::string &shots, const std::string &name,
@@ -219,11 +224,10 @@ bool write_read_back(const std::string &shots, const std::string &name,
 
 // A name's code, safe as a part of a file name.
 bool plain_code(const std::string &code) {
-  return !code.empty() && code.size() <= 20 &&
-         std::all_of(code.begin(), code.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                  c == '-' || c == '_';
-         });
+  return !code.empty() && code.size() <= 20 && std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '_';
+  });
 }
 
 bool ticket_filed_as(const std::vector<std::string> &w, const std::string &shots,

@@ -275,7 +275,7 @@ TEST_F(BatchEditor, AMemoTypedAloneIsWrittenBack) {
   put(pb_prompt::memo, 1, "Shop overtime 12/22");
   ASSERT_NO_FATAL_FAILURE(typed("memo", pb_prompt::memo, 1, "Shop overtime 12/22"));
   EXPECT_EQ(block()->changed, 1);
-  ASSERT_NO_FATAL_FAILURE(run("move", 2));
+  ASSERT_NO_FATAL_FAILURE(typed("move", pb_prompt::list, 2, nullptr, 2));  // down the list
   const pb_image im = image(2);
   EXPECT_EQ(std::string(im.memo), "Shop overtime 12/22");
   EXPECT_EQ(im.net, numbered(2).net);

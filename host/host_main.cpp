@@ -32,6 +32,7 @@
 #include "common/record.h"
 #include "host/host_dialog.h"
 #include "host/host_window.h"
+#include "host/payroll_filed.h"
 #include "host/seed_filed.h"
 #include "host/session.h"
 #include "input/auto_keys.h"
@@ -600,7 +601,7 @@ bool invoice_filed_as(const std::string &arg, std::string *why) {
                 words.size() % 2 != 0)) {
     *why =
         "filed needs: invoice|order NUMBER ITEM QUANTITY ... total AMOUNT, or invoice|order "
-        "NUMBER none";
+        "NUMBER none, or ticket|check|ytd ...";
     return false;
   }
   if (words[0] == "order") return order_filed_as(words, none, why);
@@ -1043,9 +1044,14 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       }
     } else if (word == "filed") {
       // What a step filed, read back from the company's records.
-      if (!(arg.rfind("seed ", 0) == 0 ? seed_filed_as(arg.substr(5), &why)
-                                       : invoice_filed_as(arg, &why)))
-        r = session_refused;
+      bool filed;
+      if (arg.rfind("seed ", 0) == 0)
+        filed = seed_filed_as(arg.substr(5), &why);
+      else if (payroll_filed_kind(arg))
+        filed = payroll_filed_as(arg, c.shots, &why);
+      else
+        filed = invoice_filed_as(arg, &why);
+      if (!filed) r = session_refused;
     } else if (word == "keep") {
       // "keep NAME": the company folder's file NAME (a form the designer saved there) copied
       // into the shots folder under its own name, to stay with the pictures.

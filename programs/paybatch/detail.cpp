@@ -119,6 +119,16 @@ void pb_otherded() {
   pb_repaint_open_line(w, b);
 }
 
+// The memo typed on the open paycheck: the paycheck counts as changed, so that its image (and
+// the check filed from it) keeps the memo though nothing else on it changed. Without an open
+// paycheck there is nothing to keep it in.
+void pb_memo() {
+  PWS *w = pws_preamble();
+  pb_block *b = pb_block_of(w);
+  if (!b || !b->current_image) return;
+  b->changed |= 1;
+}
+
 void pb_amount() {
   PWS *w = pws_preamble();
   pb_block *b = pb_block_of(w);

@@ -38,6 +38,7 @@ const sb_export exports[] = {
     {29, "put_ttf_result_hs", sb_as_export(put_ttf_result_hs)},
     {30, "file", sb_as_export(pb_file)},
     {31, "paybatch_quit", sb_as_export(paybatch_quit)},
+    {32, "memo", sb_as_export(pb_memo)},
 };
 
 struct registrar {

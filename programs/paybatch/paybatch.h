@@ -230,6 +230,7 @@ void pb_units();
 void pb_account();
 void pb_employee();
 void pb_amount();
+void pb_memo();
 void pb_state();
 // The net of an image: the earned-income credit and the gross less the employee's taxes and
 // every deduction line.

@@ -267,6 +267,24 @@ TEST_F(BatchEditor, AChangedPaycheckIsWrittenBack) {
   EXPECT_EQ(block()->current_image, 3);
 }
 
+// A memo typed alone on an opened paycheck is kept: its handler marks the paycheck changed and
+// the move writes it back, amounts unchanged; with no paycheck open nothing is marked.
+TEST_F(BatchEditor, AMemoTypedAloneIsWrittenBack) {
+  ASSERT_NO_FATAL_FAILURE(batch(3));
+  ASSERT_NO_FATAL_FAILURE(at(2, 2));
+  put(pb_prompt::memo, 1, "Shop overtime 12/22");
+  ASSERT_NO_FATAL_FAILURE(typed("memo", pb_prompt::memo, 1, "Shop overtime 12/22"));
+  EXPECT_EQ(block()->changed, 1);
+  ASSERT_NO_FATAL_FAILURE(typed("move", pb_prompt::list, 2, nullptr, 2));  // down the list
+  const pb_image im = image(2);
+  EXPECT_EQ(std::string(im.memo), "Shop overtime 12/22");
+  EXPECT_EQ(im.net, numbered(2).net);
+  EXPECT_EQ(block()->changed, 0);
+  block()->current_image = 0;
+  ASSERT_NO_FATAL_FAILURE(typed("memo", pb_prompt::memo, 1, "x"));
+  EXPECT_EQ(block()->changed, 0);
+}
+
 // Inserting an empty paycheck before image 3 of 5 moves images 3 to 5 one place on.
 TEST_F(BatchEditor, AddingBeforeTheThirdOfFive) {
   ASSERT_NO_FATAL_FAILURE(batch(5));

@@ -240,6 +240,96 @@ for want in 'Installation labor +6\.00 +20\.00 +120\.00' 'Time ticket +8\.00 +20
   grep -qE -- "$want" <<<"$sams" || { echo "not on check 2003: /$want/"; faults=1; }
 done
 pdf_has vanta_pdf_00010.pdf "Lee Porter" "Gross pay" "946.00"
+# The payroll steps' windows against the records the tour read back (its `filed` lines wrote
+# them into the shots folder: filed-ticket-*, filed-check-*, filed-ytd-*).
+# A number or date as compared: no blanks, slashes, commas or dollar sign, no zeros trailing
+# after a point ("12/22/26" -> "122226", "1,142.50" -> "1142.5", ".00" -> "0").
+norm() { sed -E 's/[ ,/$]//g; s/^(-?)\./\10./; /\./ s/0+$//; s/\.$//' <<<"$1"; }
+# The value of LABEL in a text the tour wrote ("LABEL: value"; a cut one "LABEL cut: value").
+value_in() { sed -n "s/^$2\( cut\)\?: \{0,1\}//p" "$work/shots/$1.txt" 2>/dev/null | head -1; }
+held_in() { sed -n "s/^$2: \{0,1\}//p" "$1" 2>/dev/null | head -1; }
+# shows_record TEXT RECORD WHAT LABEL [RECORD_LABEL]: the window's LABEL is the record's value.
+shows_record() {
+  local shown held
+  shown=$(value_in "$1" "$4") held=$(held_in "$2" "${5:-$4}")
+  if [ "$(norm "$shown")" != "$(norm "$held")" ]; then
+    echo "$1 shows $4 '$shown', $3 holds '$held'"; faults=1
+  fi
+}
+ticket="$work/shots/filed-ticket-E400.txt"
+[ -s "$ticket" ] || { echo "the tour read back no ticket of E400"; faults=1; }
+# The ticket typed: its period and its lines as filed (line 1 alone before line 2 was typed),
+# each line's date, hours, rate, pay codes and account, its category where it keeps one, and
+# the totals of all three.
+for label in NM SD ED DT\ 1 UN\ 1 RT\ 1 CD\ 1 GL\ 1 CA\ 1; do
+  shows_record 85-time-ticket-job-line "$ticket" "the ticket filed" "$label"
+done
+for n in $(sed -n 's/^UN \([0-9]*\):.*/\1/p' "$ticket"); do
+  for label in DT UN RT CD GL; do
+    shows_record 86-time-ticket-overtime "$ticket" "the ticket filed" "$label $n"
+  done
+  [ -n "$(held_in "$ticket" "CA $n")" ] &&
+    shows_record 86-time-ticket-overtime "$ticket" "the ticket filed" "CA $n"
+done
+[ "$(sed -n 's/^UN \([0-9]*\):.*/\1/p' "$ticket" | tail -1)" = 3 ] ||
+  { echo "the ticket of E400 was not filed with three lines:"; cat "$ticket"; faults=1; }
+[ -z "$(value_in 86-time-ticket-overtime "UN 4")" ] ||
+  { echo "the ticket's window shows a fourth line the record does not hold"; faults=1; }
+shows_record 86-time-ticket-overtime "$ticket" "the ticket filed" TH
+shows_record 86-time-ticket-overtime "$ticket" "the ticket filed" TW
+says 87-time-ticket-filed "@: Add:" "NM:"
+# The batch: each list line is a paycheck filed, its employee's name, gross and net, numbered
+# on from the number the batch showed in the list's order; nobody else was paid in it.
+declare -A check_of=()
+for f in "$work"/shots/filed-check-*.txt; do
+  [ -s "$f" ] && check_of[$(held_in "$f" name)]=$f
+done
+first=$(value_in 90-batch-selected NO)
+for n in 1 2 3; do
+  name=$(value_in 90-batch-selected "LE $n") f=${check_of[$name]:-}
+  if [ -z "$f" ]; then echo "list line $n's $name was not paid by a check read back"; faults=1; continue; fi
+  shows_record 90-batch-selected "$f" "check $(held_in "$f" NO)" "LG $n" gross
+  shows_record 90-batch-selected "$f" "check $(held_in "$f" NO)" "LN $n" net
+  [ "$(held_in "$f" NO)" = $((first + n - 1)) ] ||
+    { echo "$name was paid on check $(held_in "$f" NO), not on $((first + n - 1))"; faults=1; }
+done
+[ -z "$(value_in 90-batch-selected "LE 4")" ] || { echo "the batch lists a fourth employee"; faults=1; }
+# The paycheck edited: its employee, memo and ticket wages as its check keeps them.
+f=${check_of[Lee Porter]:-/dev/null}
+[ "$(value_in 91-batch-paycheck-edited EM)" = "$(held_in "$f" employee) - $(held_in "$f" name)" ] ||
+  { echo "the paycheck edited is not check $(held_in "$f" NO)'s employee"; faults=1; }
+shows_record 91-batch-paycheck-edited "$f" "its check" MM memo
+shows_record 91-batch-paycheck-edited "$f" "its check" TW gross
+# The tickets paid, each marked paid by the check that paid its employee from it.
+for pair in "E400 Sam_Keller" "E200 Lee_Porter"; do
+  set -- $pair
+  f=${check_of[${2/_/ }]:-/dev/null} t="$work/shots/filed-ticket-$1.txt"
+  if [ -z "$(held_in "$f" ticket)" ] || [ "$(held_in "$t" CH)" != "$(held_in "$f" NO)" ]; then
+    echo "the ticket of $1 is marked paid by '$(held_in "$t" CH)', its check is '$(held_in "$f" NO)'"
+    faults=1
+  fi
+done
+# The numbers: the batch offers the next one after the last it assigned, the checks' program
+# was given the first and the last filed, and printed them all, the last one last.
+numbers=$(for f in "${check_of[@]}"; do held_in "$f" NO; done | sort -n)
+[ "$(value_in 92-batch-filed NO)" = $(($(tail -1 <<<"$numbers") + 1)) ] ||
+  { echo "after the batch the next check is $(value_in 92-batch-filed NO), not after $(tail -1 <<<"$numbers")"; faults=1; }
+[ "$(value_in 95-checks-typed FROM) $(value_in 95-checks-typed TO)" = "$(head -1 <<<"$numbers") $(tail -1 <<<"$numbers")" ] ||
+  { echo "the checks typed are not the checks filed: $(tr '\n' ' ' <<<"$numbers")"; faults=1; }
+count=$(wc -l <<<"$numbers")
+says 96-checks-printed "!ND: $count of $count" "!MS: Check $(tail -1 <<<"$numbers")"
+# The year to date: each employee's wages and net are those of his checks (none before them).
+for y in "$work"/shots/filed-ytd-*.txt; do
+  code=${y##*/filed-ytd-} code=${code%.txt} gross=0 net=0
+  for f in "${check_of[@]}"; do
+    [ "$(held_in "$f" employee)" = "$code" ] || continue
+    gross=$(awk -v a="$gross" -v b="$(held_in "$f" gross)" 'BEGIN { printf "%.2f", a + b }')
+    net=$(awk -v a="$net" -v b="$(held_in "$f" net)" 'BEGIN { printf "%.2f", a + b }')
+  done
+  if [ "$(norm "$gross") $(norm "$net")" != "$(norm "$(held_in "$y" gross)") $(norm "$(held_in "$y" net)")" ]
+  then echo "$code's year to date is $(held_in "$y" gross) / $(held_in "$y" net), his checks $gross / $net"; faults=1; fi
+done
+[ ${#check_of[@]} -eq 4 ] || { echo "the tour read back ${#check_of[@]} checks, not 4"; faults=1; }
 # The check register. Check 2005, dated in the first half of December, filed and printed.
 says 98a-paycheck-first-half-filed "NO: 2005" "DT: 12/15/2026" "ED: 12/15/2026" "NM: E300"
 pdf_has vanta_pdf_00013.pdf "PAYCHECK" "Check 2005" "Date 12/15/2026" "Maria Santos"

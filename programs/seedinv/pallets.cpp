@@ -1,6 +1,7 @@
 // The pallet tags of a seed invoice line, seen and edited on a page of their own ("P1" one tag
 // a line, "P2" the line numbers, "P3" the frame): new tags come from the counter the seed sales
 // orders share (label "pt" of screen "so" for the workstation), each with its check digit.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,10 @@ extern "C" int16_t PutPalletTags() {
       const std::string next = seed_next_pallet_tag(trimmed(above));
       if (!next.empty()) fld_put(nullptr, static_cast<int16_t>(p1), line, next.c_str());
     }
+    // On down the tags: the next Enter numbers the line below, and the cursor stays on the page.
+    w->cur_prompt = p1;
+    w->cur_line = static_cast<uint16_t>(std::min<int>(line + 1, tag_lines));
+    w->pws_flags1 |= pws1_stay;
     return 0;
   }
   if (ev == ev_insert) {

@@ -264,11 +264,11 @@ void seed_open_order_links(int16_t db, int direction, memory_module *invoice, in
 #include <thread>
 
 #include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/rt/access.h"
 #include "common/rt/index.h"
 #include "common/screen.h"
 #include "common/seedinv.h"
-#include "common/pws_flags.h"
 #include "seedinv_start.h"
 
 namespace {

@@ -439,8 +439,10 @@ TEST_F(SeedCompany, TheOrderPromptOfALineTakesAnOrderByItsNumber) {
     EXPECT_EQ(value(si, "SO"), c.shown);
     EXPECT_EQ(line_link(), c.linked ? order : 0);
     const std::string told = said();
-    if (*c.said) EXPECT_NE(told.find(c.said), std::string::npos) << told;
-    else EXPECT_EQ(told, "");
+    if (*c.said)
+      EXPECT_NE(told.find(c.said), std::string::npos) << told;
+    else
+      EXPECT_EQ(told, "");
     EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, c.cursor));
     key(si, ui_key_ctrl_block + ui_kb_page_up);
   }

@@ -78,6 +78,7 @@ const sb_export exports[] = {
     {98, "PutPalletTags", sb_as_export(PutPalletTags)},
     {99, "file", sb_as_export(seedinv::file)},
     {100, "delet", sb_as_export(seedinv::delet)},
+    {101, "line_order", sb_as_export(seedinv::line_order)},
 };
 
 void *own_instance() {

@@ -611,10 +611,14 @@ int16_t line_column() {
   PWS *w = pws_preamble();
   const seedinv_block *b = seedinv_of(w);
   if (!b || w->cur_line < 1 || (w->pws_flags1 & pws1_stay)) return 0;
-  // The columns of a line in the order they are typed; the amount leads on to the next line.
-  static constexpr seedinv_label columns[] = {seedinv_IN, seedinv_QO, seedinv_QS, seedinv_UM,
-                                              seedinv_PK, seedinv_UP, seedinv_AM};
-  constexpr int count = sizeof columns / sizeof columns[0];
+  // The columns of a line in the order they are typed, on the page of the lines and on the page
+  // of their orders and pallet tags; the last leads on to the next line.
+  static constexpr seedinv_label on_lines[] = {seedinv_IN, seedinv_QO, seedinv_QS, seedinv_UM,
+                                               seedinv_PK, seedinv_UP, seedinv_AM};
+  static constexpr seedinv_label on_orders[] = {seedinv_SO, seedinv_SL, seedinv_PT};
+  const bool orders_page = acc_goto_page(0) == 2;
+  const seedinv_label *columns = orders_page ? on_orders : on_lines;
+  const int count = orders_page ? 3 : 7;
   const uint16_t event = w->pmt_ctl.exit_code;
   const bool forward = event == ev_enter || event == ev_tab;
   if (!forward && event != ev_back) return 0;

@@ -263,8 +263,13 @@ void seed_open_order_links(int16_t db, int direction, memory_module *invoice, in
 #include <chrono>
 #include <thread>
 
+#include "common/pws.h"
+#include "common/pws_flags.h"
 #include "common/rt/access.h"
+#include "common/rt/index.h"
+#include "common/screen.h"
 #include "common/seedinv.h"
+#include "seedinv_start.h"
 
 namespace {
 
@@ -375,3 +380,43 @@ uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_mod
   }
   return order_date;
 }
+
+namespace seedinv {
+
+int16_t line_order() {
+  PWS *w = pws_preamble();
+  const seedinv_block *b = seedinv_of(w);
+  if (!w || !b || w->cur_line < 1 || !b->pmt_cache[seedinv_SO]) return 0;
+  const auto db = static_cast<int16_t>(w->db_number);
+  const auto line = static_cast<int16_t>(w->cur_line.load());
+  const std::string typed = trimmed_upper(seed_text(b, seedinv_SO, line));
+  if (typed.empty()) {
+    seed_put(b, seedinv_SO, "", line);
+    seed_put_link(b, seedinv_SO, 0, line);
+    return 0;
+  }
+  const uint16_t file = dadfil(db, seed_order_table);
+  held index(file ? idx_open(db, static_cast<int16_t>(file), 1) : nullptr);
+  int64_t at = 0;
+  if (index.m) {
+    uint8_t element[300] = {};
+    const std::string key = typed.substr(0, 20);
+    std::memcpy(element, key.data(), key.size());
+    at = ixbest(db, index.m, element);
+  }
+  held order(at > 0 ? rcredf(db, low_word(at), high_word(at), file) : nullptr);
+  if (!order.m || trimmed_upper(text_of(order.m, 1, 1)) != typed.substr(0, 20)) {
+    msg_show(msg_note, ("Sales order not found: " + typed).c_str());
+    seed_put_link(b, seedinv_SO, 0, line);
+    w->pws_flags1 |= pws1_stay;
+    return 0;
+  }
+  seed_put(b, seedinv_SO, text_of(order.m, 1, 1).c_str(), line);
+  seed_put_link(b, seedinv_SO, at, line);
+  const int64_t customer = seed_link(b, seedinv_NA);
+  if (customer && fld_dint(order.m, 1, 1) != customer)
+    msg_show(msg_plain, "Sales order doesn't belong to customer");
+  return 0;
+}
+
+}  // namespace seedinv

@@ -1,6 +1,7 @@
 // The pallet tags of a seed invoice line, seen and edited on a page of their own ("P1" one tag
 // a line, "P2" the line numbers, "P3" the frame): new tags come from the counter the seed sales
 // orders share (label "pt" of screen "so" for the workstation), each with its check digit.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,10 @@ extern "C" int16_t PutPalletTags() {
       const std::string next = seed_next_pallet_tag(trimmed(above));
       if (!next.empty()) fld_put(nullptr, static_cast<int16_t>(p1), line, next.c_str());
     }
+    // On down the tags: the next Enter numbers the line below, and the cursor stays on the page.
+    w->cur_prompt = p1;
+    w->cur_line = static_cast<uint16_t>(std::min<int>(line + 1, tag_lines));
+    w->pws_flags1 |= pws1_stay;
     return 0;
   }
   if (ev == ev_insert) {
@@ -121,27 +126,31 @@ extern "C" int16_t PutPalletTags() {
       fld_ins_text(nullptr, static_cast<int16_t>(p2), line, "");
     return 0;
   }
-  std::string joined, last;
-  for (int16_t k = 1; k <= tag_lines; ++k) {
-    const std::string t = trimmed(seed_text(b, seedinv_P1, k));
-    if (t.empty()) continue;
-    if (!joined.empty()) joined += ",";
-    joined += t;
-    last = t;
-  }
-  joined = trimmed(joined.substr(0, tags_max));
-  const auto back = static_cast<int16_t>(b->pallet_line ? b->pallet_line : 1);
-  seed_put(b, seedinv_PT, joined.c_str(), back);
-  if (!last.empty()) {
-    const std::string next = seed_next_pallet_tag(last);
-    if (!next.empty())
-      smod_store_number(w->db_number, "so", "pt", 0, globals_block()->station_id, next.c_str());
+  // The page left without having been opened for a line (clicked into) touches no line's tags.
+  const auto back = static_cast<int16_t>(b->pallet_line);
+  b->pallet_line = 0;
+  if (back) {
+    std::string joined, last;
+    for (int16_t k = 1; k <= tag_lines; ++k) {
+      const std::string t = trimmed(seed_text(b, seedinv_P1, k));
+      if (t.empty()) continue;
+      if (!joined.empty()) joined += ",";
+      joined += t;
+      last = t;
+    }
+    joined = trimmed(joined.substr(0, tags_max));
+    seed_put(b, seedinv_PT, joined.c_str(), back);
+    if (!last.empty()) {
+      const std::string next = seed_next_pallet_tag(last);
+      if (!next.empty())
+        smod_store_number(w->db_number, "so", "pt", 0, globals_block()->station_id, next.c_str());
+    }
   }
   for (seedinv_label l : {seedinv_P1, seedinv_P2, seedinv_P3})
     if (b->pmt_cache[l]) hide_prompt(b->pmt_cache[l]);
   acc_goto_page(2);
   w->cur_prompt = b->pmt_cache[seedinv_PT];
-  w->cur_line = static_cast<uint16_t>(back);
+  w->cur_line = static_cast<uint16_t>(back ? back : 1);
   w->pws_flags1 |= pws1_stay;
   w->pmt_ctl.exit_code = 0;
   return 0;

@@ -55,3 +55,10 @@ void seed_open_order_links(int16_t db, int direction, memory_module *invoice, in
 struct PWS;
 uint16_t seed_draw_orders(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
                           int64_t invoice_dma, bool *asked, int32_t *reopen);
+
+// The order prompt "SO" of a line: the number typed names the seed order the line draws down,
+// its address the line's link (empty: no order). An order that is not there is refused; one of
+// another customer is told of and kept, as the filing's check does.
+namespace seedinv {
+int16_t line_order();
+}  // namespace seedinv

@@ -464,3 +464,88 @@ TEST(SeedScreens, TheSeedLibrarysSourcesAreObzSiUnderTheirNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box the seed invoice's source draws on a page: a prompt's label (`patch`) or its value
+// (`mask`); page 0 is every page.
+struct page_box {
+  std::string prompt, kind;
+  std::vector<int> pages;
+  int x, y, w, h;
+  bool overlaps(const page_box &o) const {
+    return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  bool shares_a_page(const page_box &o) const {
+    for (int p : pages)
+      for (int q : o.pages)
+        if (p == 0 || q == 0 || p == q) return true;
+    return false;
+  }
+};
+
+std::vector<page_box> page_boxes(const std::string &file) {
+  std::ifstream in(std::string(SCREENS_DIR) + "/" + file);
+  std::vector<page_box> all, prompt;
+  std::string name;
+  std::vector<int> pages{0};
+  bool hidden = false;
+  const auto close = [&] {
+    for (page_box &b : prompt) b.pages = pages;
+    if (!hidden) all.insert(all.end(), prompt.begin(), prompt.end());
+    prompt.clear();
+    pages = {0};
+    hidden = false;
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "prompt") {
+      close();
+      name.clear();
+      words >> name;
+    } else if (word == "patch" || word == "mask") {
+      page_box b{name, word, {}, 0, 0, 0, 0};
+      if (words >> b.x >> b.y >> b.w >> b.h && b.w > 0 && b.h > 0) prompt.push_back(b);
+    } else if (word == "page") {
+      pages.clear();
+      std::string list;
+      words >> list;
+      std::replace(list.begin(), list.end(), ',', ' ');
+      std::istringstream each(list);
+      for (int p = 0; each >> p;) pages.push_back(p);
+    } else if ((word == "flags" && line.find("hidden") != std::string::npos) ||
+               (word == "visibility" && line.find("hidden") != std::string::npos)) {
+      hidden = true;
+    }
+  }
+  close();
+  return all;
+}
+
+// Each page of the seed invoice as drawn: no prompt's label or value lies over another's on
+// the same page, and each lies inside the screen's background (its first prompt's patch).
+TEST(SeedScreens, EachPageDrawsNoBoxOverAnotherAndNothingOutsideTheScreen) {
+  for (const char *file : {"obz_si.scr", "seed/si.scr", "seed/pos.scr"}) {
+    SCOPED_TRACE(file);
+    std::vector<page_box> boxes = page_boxes(file);
+    ASSERT_GT(boxes.size(), 100u);
+    const page_box screen = boxes.front();
+    ASSERT_EQ(screen.prompt, "!");
+    boxes.erase(boxes.begin());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const page_box &a = boxes[i];
+      EXPECT_TRUE(a.x >= screen.x && a.y >= screen.y && a.x + a.w <= screen.x + screen.w &&
+                  a.y + a.h <= screen.y + screen.h)
+          << a.prompt << " " << a.kind << " is cut off by the screen";
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (a.prompt != boxes[j].prompt && a.shares_a_page(boxes[j]) && a.overlaps(boxes[j]))
+          ADD_FAILURE() << a.prompt << " " << a.kind << " lies over " << boxes[j].prompt << " "
+                        << boxes[j].kind;
+    }
+  }
+}
+
+}  // namespace

@@ -317,6 +317,37 @@ TEST_F(SeedStock, TheTagPageShowsALinesTagsAndStoresTheNextCounterValue) {
   });
 }
 
+// The tag page left without having been opened for a line (clicked into, or left a second
+// time) writes no line's tags and stores no counter value.
+TEST_F(SeedStock, ATagPageNotOpenedForALineTouchesNoTags) {
+  ASSERT_EQ(smod_store_number(db_, "so", "pt", 0, globals_block()->station_id, "20000"), 0);
+  as_handler([&](seedinv_block *b) {
+    seed_put(b, seedinv_PT, "A17,B26", 1);
+    seed_put(b, seedinv_P1, "C99", 1);
+    b->pallet_line = 0;
+    w_->cur_line = 1;
+    w_->pmt_ctl.exit_code = 4;
+    PutPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_PT, 1), "A17,B26");
+    EXPECT_EQ(w_->cur_prompt.load(), b->pmt_cache[seedinv_PT]);
+    // Opened for line 1 and left: joined once; the second leaving changes nothing.
+    GetPalletTags();
+    seed_put(b, seedinv_P1, "A17", 2);
+    w_->pmt_ctl.exit_code = 4;
+    PutPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_PT, 1), "A17,A17");
+    seed_put(b, seedinv_P1, "", 1);
+    seed_put(b, seedinv_P1, "", 2);
+    w_->pmt_ctl.exit_code = 4;
+    PutPalletTags();
+    EXPECT_EQ(seed_text(b, seedinv_PT, 1), "A17,A17");
+  });
+  char out[100] = "";
+  smod_next_number(db_, "so", "pt", 0, globals_block()->station_id, out, sizeof out - 1);
+  EXPECT_STRNE(out, "20000") << "the one leaving of an opened page stored the next tag";
+  EXPECT_STRNE(out, "C99");
+}
+
 }  // namespace
 
 namespace {

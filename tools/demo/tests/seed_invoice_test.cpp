@@ -1,5 +1,6 @@
 // The seed company as the builder makes it from data/demo/seed, sold to from its menu: a seed
-// invoice with a lot line of "50LB BAG" bags in "U", priced from the lot's breaks, and a line
+// invoice with a lot line of "50LB BAG" bags in "U", priced from the lot's breaks, drawn off the
+// seed order typed into its order prompt and given pallet tags on the tag page, and a line
 // priced from the company's price table; filed by the filing thread, printed to a PDF, shown
 // again and voided, each step's records read back. And what the builder refuses of the seed
 // sources.
@@ -29,8 +30,8 @@
 #include "common/rt/userprefs.h"
 #include "common/seedinv.h"
 #include "host/session.h"
+#include "platform/ui/keys.h"
 #include "rt/error.h"
-#include "screen/drive/drive.h"
 #include "testsupport/demo_env.h"
 #include "testsupport/demo_start.h"
 #include "testsupport/pdf_tools.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f10 = 320;
+constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f9 = 319, key_f10 = 320;
 const std::string seed_sources = std::string(DEMO_SOURCES) + "/seed";
 
 // The seed company made from its sources into dir/company; false with the fault in *error.
@@ -171,18 +172,23 @@ class SeedCompany : public ::testing::Test {
     smod_next_number(db_, "so", "pt", 0, globals_block()->station_id, out, sizeof out - 1);
     return out;
   }
-  // The line's order: what the order prompt of a line puts into the invoice, the order's
-  // address as the line's link of "SO".
-  void line_order(PWS *w, int16_t line, int64_t order) {
-    const int16_t so = static_cast<int16_t>(session_prompt(s_, w, "SO"));
-    ASSERT_GT(so, 0);
-    scr_drive_hold hold(w, "N");
-    ASSERT_TRUE(hold.held());
-    ASSERT_EQ(scr_handler_lock(w, 5000), 1);
-    PutPWS(w);
-    fld_put_dint(nullptr, so, line, low_word(order), high_word(order));
-    PutPWS(hold.get()->home);
-    scr_handler_unlock(w);
+  // The page of the lines' orders and pallet tags, stepped to as the user steps there.
+  void orders_page(PWS *w) {
+    key(w, ui_key_ctrl_block + ui_kb_page_down);
+    ASSERT_EQ(w->cur_page, 2);
+  }
+  // The mod-10 check of a tag's digits, its last digit the check digit.
+  static bool check_digit_ok(const std::string &tag) {
+    int sum = 0;
+    bool twice = false;
+    for (auto it = tag.rbegin(); it != tag.rend(); ++it) {
+      if (*it < '0' || *it > '9') return false;
+      int d = *it - '0';
+      if (twice && (d *= 2) > 9) d -= 9;
+      sum += d;
+      twice = !twice;
+    }
+    return !tag.empty() && sum % 10 == 0;
   }
   // Waits (at most 20 s) for cond.
   template <class F>
@@ -278,7 +284,46 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   keys(si, "SOY.S1\t\t600\tL\t\t");
   EXPECT_EQ(value(si, "UP", 2), "4800") << "the price table: SOY 0.45 and INOC 0.03";
   EXPECT_EQ(value(si, "AM", 2), "28800");
-  line_order(si, 1, order);
+  // The first line draws down SO-501: its number typed into the line's order prompt on the
+  // page of the lines' orders and pallet tags.
+  orders_page(si);
+  click(si, "SO", 1);
+  keys(si, "so-501\t");
+  EXPECT_EQ(value(si, "SO"), "SO-501") << said();
+  EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "SL")) << "on along the line";
+  // Its pallet tags made on the tag page: F9 takes the first from the counter (the line has no
+  // whole pallet: one tag), each Enter goes down a line and numbers an empty one on from the tag
+  // above; Tab takes them back into the line and stores the tag after the last as the counter.
+  click(si, "PT", 1);
+  key(si, key_f9);
+  ASSERT_EQ(si->cur_page, 3) << said();
+  EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "P1"));
+  EXPECT_EQ(value(si, "P1", 1), "10001") << "the counter's value";
+  EXPECT_EQ(value(si, "P1", 2), "");
+  EXPECT_EQ(value(si, "P2", 3), "3.");
+  keys(si, "\r\r\r");
+  std::vector<std::string> tags;
+  for (uint16_t k = 1; k <= 3; ++k) tags.push_back(value(si, "P1", k));
+  EXPECT_EQ(value(si, "P1", 4), "");
+  for (size_t k = 1; k < tags.size(); ++k) {
+    ASSERT_GE(tags[k].size(), 2u) << k;
+    EXPECT_TRUE(check_digit_ok(tags[k])) << tags[k];
+    EXPECT_EQ(std::stol(tags[k].substr(0, tags[k].size() - 1)),
+              std::stol(tags[k - 1].substr(0, tags[k - 1].size() - 1)) + 1)
+        << tags[k] << " follows " << tags[k - 1];
+  }
+  EXPECT_EQ(counter(), "10001") << "no number is stored while the page is open";
+  keys(si, "\t");
+  const std::string joined = tags[0] + "," + tags[1] + "," + tags[2];
+  EXPECT_EQ(si->cur_page, 2);
+  EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "PT"));
+  EXPECT_EQ(value(si, "PT", 1), joined);
+  const std::string next_tag = counter();
+  EXPECT_TRUE(check_digit_ok(next_tag)) << next_tag;
+  EXPECT_EQ(std::stol(next_tag.substr(0, next_tag.size() - 1)),
+            std::stol(tags[2].substr(0, tags[2].size() - 1)) + 1)
+      << "the counter's next value follows the last tag: " << next_tag;
+  EXPECT_EQ(value(si, "PT", 2), "") << "the other line keeps none";
   const std::string total = value(si, "GT");
   EXPECT_EQ(total, "84316") << "788.00 and 7% tax";
   // A counter sale is paid: its pay type first.
@@ -313,7 +358,9 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(cash, 84316);
   EXPECT_EQ(balance("4000"), -78800);
   EXPECT_EQ(balance("2100"), -5516);
-  EXPECT_EQ(counter(), "10001") << "no pallet tags were taken";
+  EXPECT_EQ(field(inv, 45, 1), joined) << "the line's pallet tags filed";
+  EXPECT_EQ(field(inv, 45, 2), "");
+  EXPECT_EQ(counter(), next_tag) << "filing takes no tag";
 
   // Printed: the invoice form's PDF in the company's "printed" folder.
   const fs::path pdf = dir_ / "company" / "printed" / "vanta_pdf_00001.pdf";
@@ -332,6 +379,8 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(value(si, "SI"), "S-1001");
   EXPECT_EQ(value(si, "IN"), "CORN.L1");
   EXPECT_EQ(value(si, "GT"), "84316");
+  EXPECT_EQ(value(si, "SO"), "SO-501");
+  EXPECT_EQ(value(si, "PT"), joined);
   session_answer("Y");
   session_answer("V");
   key(si, key_f8);
@@ -345,7 +394,63 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   ASSERT_EQ(trn_read(db_, entry, &e, nullptr, 0), 0);
   EXPECT_TRUE(e.state & trn_state_voided);
   for (const char *a : {"1000", "2100", "4000"}) EXPECT_EQ(balance(a), 0) << a;
-  EXPECT_EQ(counter(), "10001");
+  EXPECT_EQ(counter(), next_tag);
+  msg_log_clear();
+  session_answer("Y");
+  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+  session_wait(s_, si, session_wait_ms);
+}
+
+// The order prompt of a line takes an order by its number, in any case; an order that is not
+// there is refused and the line keeps none; an order of another customer is told of and kept;
+// emptied, the line draws no order down.
+TEST_F(SeedCompany, TheOrderPromptOfALineTakesAnOrderByItsNumber) {
+  ASSERT_EQ(session_keys(s_, menu_, "\t\t\t\t\t\t\t\t\t\t\t\r"), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &si), session_idle);
+  const int64_t order = find("SO", "SO-501");
+  ASSERT_GT(order, 0);
+  const uint16_t so = session_prompt(s_, si, "SO");
+  // The line's link, as the screen's record holds it while the screen waits.
+  const auto line_link = [&] {
+    memory_module *r = session_data(s_, si);
+    return r ? fld_dint(r, static_cast<int16_t>(so), 1) : -1;
+  };
+  // A refusal or a warning keeps the cursor on the prompt; a plain order leads on along the line.
+  struct Case {
+    const char *customer, *typed, *shown, *said;
+    bool linked;
+    const char *cursor;
+  };
+  const Case cases[] = {
+      {"GREENACRES", "so-501", "SO-501", "", true, "SL"},
+      {"GREENACRES", "SO-999", "SO-999", "Sales order not found: SO-999", false, "SO"},
+      {"HILLSIDE", "SO-501", "SO-501", "Sales order doesn't belong to customer", true, "SO"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    click(si, "NA", 1);
+    keys(si, std::string(c.customer) + "\t");
+    ASSERT_EQ(value(si, "NA"), c.customer) << said();
+    orders_page(si);
+    click(si, "SO", 1);
+    msg_log_clear();
+    keys(si, std::string(c.typed) + "\t");
+    EXPECT_EQ(value(si, "SO"), c.shown);
+    EXPECT_EQ(line_link(), c.linked ? order : 0);
+    const std::string told = said();
+    if (*c.said)
+      EXPECT_NE(told.find(c.said), std::string::npos) << told;
+    else
+      EXPECT_EQ(told, "");
+    EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, c.cursor));
+    key(si, ui_key_ctrl_block + ui_kb_page_up);
+  }
+  orders_page(si);
+  click(si, "SO", 1);
+  keys(si, std::string(20, '\b') + "\t");
+  EXPECT_EQ(value(si, "SO"), "");
+  EXPECT_EQ(line_link(), 0) << "emptied: no order";
   msg_log_clear();
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);

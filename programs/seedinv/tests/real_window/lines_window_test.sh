@@ -16,7 +16,7 @@ begin_window_test
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
 h="$work/headless"
-header_tabs='\t\t\t\t\t\t\t\t\t\t\t\t'  # Invoice no. through Salesman
+header_tabs='\t\t\t\t\t\t\t\t\t\t\t'  # Invoice no. through Salesman
 
 cat >"$h/commands" <<STEPS
 shot $h/01-open.png
@@ -51,7 +51,7 @@ xdotool windowfocus --sync "$win" || true
 printf 'wait\nsay 1\n' >&7
 demo_said 1
 window_same 01-open "$h"
-for _ in $(seq 12); do xdotool key --delay 40 Tab; done
+for _ in $(seq 11); do xdotool key --delay 40 Tab; done
 printf 'wait\nsay 2\n' >&7
 demo_said 2
 window_same 02-first-line "$h"

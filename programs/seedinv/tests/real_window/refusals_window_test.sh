@@ -20,7 +20,7 @@ begin_window_test
 rm -rf "$work"
 mkdir -p "$work/headless/company" "$work/real/company"
 h="$work/headless"
-header_tabs='\t\t\t\t\t\t\t\t\t\t\t\t'  # Invoice no. through Salesman
+header_tabs='\t\t\t\t\t\t\t\t\t\t\t'  # Invoice no. through Salesman
 
 step() { printf 'shot %s/%s.png\ntext %s/%s.txt\n' "$h" "$1" "$h" "$1"; }
 {
@@ -79,7 +79,7 @@ boxed() {
 
 settled 1
 window_same 01-open "$h"
-for _ in $(seq 12); do xdotool key --delay 40 Tab; done
+for _ in $(seq 11); do xdotool key --delay 40 Tab; done
 settled 2
 window_same 02-first-line "$h"
 xdotool type --delay 40 "CORN"; xdotool key --delay 40 Tab Tab

@@ -1365,6 +1365,40 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf) {
   overlay_staged(j, pos, count, static_cast<uint8_t *>(buf));
 }
 
+bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
+  if (!journalled(db) || !buf || count == 0) return false;
+  jnl_db &j = journals[db];
+  // Only the owner changes its pages, so it reads them without the stage lock.
+  if (j.shadows.used == 0 || j.owner.load(std::memory_order_relaxed) != win_thread_id())
+    return false;
+  const int64_t end = pos + count;
+  // Every page first: a read that the pages do not hold whole copies nothing.
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    // Bytes below known were read from the file (or the cache) and have the operation's over
+    // them; bytes the operation wrote are its own wherever they lie.
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    if (!known && !own) return false;
+    at = page_pos + to;
+  }
+  auto *out = static_cast<uint8_t *>(buf);
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    std::memcpy(out + (at - pos), j.shadows.find(page)->bytes + off, to - off);
+    at = page_pos + to;
+  }
+  return true;
+}
+
 void jnl_flush_before_unlock(int16_t db) {
   if (!journalled(db)) return;
   jnl_db &j = journals[db];

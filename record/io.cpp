@@ -389,6 +389,7 @@ void reopen_file(int16_t n) {
     msg_show(msg_notice, text.c_str());
     if (gone) g->run_state.store(1);
   }
+  if (f) win_file_advise_random(f);  // as toropen opened it
   rec_set_db_file(n, f, write);
   g->db_pos[n] = 0;
 }

@@ -208,6 +208,12 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
     blank(buf, count);
     return nullptr;
   }
+  // Inside this thread's own operation, bytes it has read or written already come from its
+  // pages, as the cache and the file would give them with the operation's writes over them.
+  if (g->db_handle[n] && jnl_read_staged(n, pos, count, buf)) {
+    g->db_pos[n] = pos + static_cast<int64_t>(count);
+    return buf;
+  }
   if (g->cache_mode > 0) {
     if (win_file *f = g->db_handle[n]; f && buf && count) {
       if (const volatile uint8_t *v = mapped(n, f, pos, count)) {
@@ -383,6 +389,7 @@ void reopen_file(int16_t n) {
     msg_show(msg_notice, text.c_str());
     if (gone) g->run_state.store(1);
   }
+  if (f) win_file_advise_random(f);  // as toropen opened it
   rec_set_db_file(n, f, write);
   g->db_pos[n] = 0;
 }

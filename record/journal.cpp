@@ -1385,6 +1385,47 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf) {
   overlay_staged(j, pos, count, static_cast<uint8_t *>(buf));
 }
 
+bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
+  if (!journalled(db) || !buf || count == 0) return false;
+  jnl_db &j = journals[db];
+  // Only the owner changes its pages, so it reads them without the stage lock.
+  if (j.shadows.used == 0 || j.owner.load(std::memory_order_relaxed) != win_thread_id())
+    return false;
+  // The pages of a read as large as an index block are looked at first: a read that they do
+  // not hold whole copies nothing.
+  constexpr uint32_t pages_max = 6;
+  const shadow_page *held[pages_max];
+  const int64_t end = pos + count;
+  uint32_t n = 0;
+  for (int64_t at = pos; at < end; ++n) {
+    if (n == pages_max) return false;
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    // Bytes below known were read from the file (or the cache) and have the operation's over
+    // them; bytes the operation wrote are its own wherever they lie.
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    if (!known && !own) return false;
+    held[n] = p;
+    at = page_pos + to;
+  }
+  auto *out = static_cast<uint8_t *>(buf);
+  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
+  uint32_t left = count;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t off = k == 0 ? first : 0;
+    const uint32_t take = std::min(left, shadow_page_bytes - off);
+    std::memcpy(out, held[k]->bytes + off, take);
+    out += take;
+    left -= take;
+  }
+  return true;
+}
+
 void jnl_flush_before_unlock(int16_t db) {
   if (!journalled(db)) return;
   jnl_db &j = journals[db];

@@ -85,6 +85,11 @@ void jnl_close(int16_t db);
 bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf);
 // torin's part (I/O lock held): the staged bytes of db over what buf got of [pos, pos+count).
 void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
+// torin's shortcut (I/O lock held): inside the calling thread's own operation on db, buf gets
+// [pos, pos+count) straight from the operation's pages when they hold every one of those bytes
+// as it is now (the file's bytes, read once, with the operation's over them); false, with buf
+// untouched, when some are not there (the read then goes the usual way).
+bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf);
 // Before a lock of db is given back in the file: the calling thread's staged writes on db go
 // to the file first, so that whoever takes the lock next reads them there. A failure fails
 // the operation (message shown). No I/O or stage lock may be held; any other may.

@@ -522,6 +522,10 @@ int16_t toropen(const char *given) {
     return 0;
   }
 
+  // Pages are read and written one at a time all over the file: the kernel's read-ahead would
+  // only bring in (and make large) what the next small write then has to walk.
+  win_file_advise_random(f);
+  if (cache) win_file_advise_random(cache);
   g->db_handle[n] = f;
   rec_note_db_changed(n);
   g->db_cache_handle[n] = cache;

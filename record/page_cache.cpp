@@ -271,6 +271,7 @@ bool reopen_second(global_block *g, int16_t db) {
     const uint32_t rw = win_open_read | win_open_write;
     f = win_file_open(path, rec_db_handle_writable(db) ? rw : win_open_read, &err);
     if (!f) f = win_file_open(path, win_open_read, &err);
+    if (f) win_file_advise_random(f);  // as toropen opened it
   }
   g->db_cache_handle[db] = f;
   g->db_cache_pos[db] = 0;

@@ -429,6 +429,10 @@ int win_file_flush_data(win_file *f) {
   return fdatasync(f->fd) == 0 ? win_ok : fail(errno);
 }
 
+void win_file_advise_random(win_file *f) {
+  if (f) posix_fadvise(f->fd, 0, 0, POSIX_FADV_RANDOM);
+}
+
 const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
   if (!f || n == 0) return nullptr;
   void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, f->fd, 0);

@@ -63,6 +63,10 @@ int win_file_flush(win_file *f);
 // The file's data on the disk (and what is needed to read it back, such as its size), not
 // its times: fdatasync.
 int win_file_flush_data(win_file *f);
+// Tells the kernel that the file is read and written at scattered places (no read-ahead):
+// a page then comes into the kernel's cache on its own, and a small write into it touches only
+// that page. For database files read a page at a time. Nothing is changed in the file.
+void win_file_advise_random(win_file *f);
 // A read-only view of the first n bytes of the file that follows every write to it, of this
 // process and of others on the machine, with no call per look: for a word that many readers
 // poll. Bytes past the end of the file read as 0 within its last page (touching a page wholly

@@ -461,6 +461,11 @@ TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
           }
           write((high ? extra : base) + at, bytes);
           std::memcpy(m.data() + at, bytes.data(), n);
+          // A read of any span, whole pages of the operation's or not, inside or across them.
+          const uint32_t from = next(4096), len = 1 + next(4096 - from);
+          ASSERT_EQ(read((high ? extra : base) + from, len),
+                    std::vector<uint8_t>(m.begin() + from, m.begin() + from + len))
+              << k;
           if (k % 20 == 0) {
             ASSERT_EQ(read(base, 4096), model) << k;
             ASSERT_EQ(read(extra, 4096), extra_model) << k;

@@ -5,7 +5,7 @@
 # that step, and what the screens show is read back as text against the company's records (the
 # tour's `filed ticket|check|ytd`, which also write what they read into the shots folder). Sam
 # Keller's time ticket keyed with a line on job 91 and a long day split into overtime; batch
-# paychecks made with F4, the first paycheck given a memo, filed with "YES" (checks 2001-2004,
+# paychecks made with F4, the first paycheck given a memo and fewer hours, filed with "YES" (checks 2001-2004,
 # the tickets marked paid by them, each employee's year to date); the checks of those numbers
 # printed through "zrk106" started from the Task box (Shift+F1), each page naming its employee
 # and net.
@@ -45,13 +45,18 @@ shows_record() {
     fail "$(basename "$shown" .txt): $label ${line} shows $got, $file holds $as $want"
 }
 # filed WHAT: both hosts read WHAT back from their records (the tour's `filed`); a host that
-# finds it otherwise refuses and stops, and never says it got past.
+# finds them otherwise logs "filed: refused" and why.
 filed_n=0
 filed() {
+  local side
   filed_n=$((filed_n + 1))
   tell "filed $*" "say filed-$filed_n"
-  heard 8 "filed-$filed_n" || fail "the window's records are not: $*"
-  heard 6 "filed-$filed_n" || fail "the headless records are not: $*"
+  heard 8 "filed-$filed_n"
+  heard 6 "filed-$filed_n"
+  for side in real headless; do
+    ! grep -F "filed: refused" "$work/$side/host.log" ||
+      fail "the $side host's records are not: $*"
+  done
 }
 
 check menu
@@ -109,18 +114,23 @@ tabs 1; type_text 12272026; tabs 1; key '\{f4}' F4; check batch-selected
 text_of batch-selected
 is PE 12/27/2026; is LE 1 'Dana Fields'; is LE 2 'Lee Porter'; is LE 3 'Sam Keller'
 is LE 4 'Maria Santos'; is LE 5 ''; is LG 1 '1480.00'; is LG 2 '946.00'; is LG 3 '340.00'
-is LG 4 '2000.00'
-cp "$shown" "$work/real/shots/batch-list.txt"
-# F2 opens the highlighted paycheck, Dana's; Shift+Tab goes back from the hours to the memo,
-# typed; F2 goes back to the list.
+is LG 4 '2000.00'; is LN 1 '1142.76'
+# F2 opens the highlighted paycheck, Dana's, on her 80 standard hours; Shift+Tab goes back from
+# the hours to the memo, typed; Tab, and her hours become 76 (typed in hundredths), her gross,
+# taxes, pre-tax deduction and net computed anew; F2 goes back to the list.
 key '\{f2}' F2; check batch-paycheck
 text_of batch-paycheck
-is EM 'E100 - Dana Fields'; is MM ''
+is EM 'E100 - Dana Fields'; is MM ''; is UN 1 '80.00'; is DA 1 '1480.00'; is NT '1142.76'
 key '\{shift-tab}' shift+Tab; type_text 'Inventory count 12/23'; tabs 1
+type_text 7600; tabs 1
 check batch-paycheck-edited
 text_of batch-paycheck-edited
-is EM 'E100 - Dana Fields'; is MM 'Inventory count 12/23'; is TE '1480.00'; is NT '1142.76'
+is MM 'Inventory count 12/23'; is UN 1 '76.00'; is RT 1 '18.50'; is DA 1 '1406.00'
+is FA 1 '70.30'; is TE '1406.00'; is NT '1088.31'
 key '\{f2}' F2; check batch-list-again
+text_of batch-list-again
+is LE 1 'Dana Fields'; is LG 1 '1406.00'; is LN 1 '1088.31'; is LN 2 '775.31'; is BN '3767.00'
+cp "$shown" "$work/real/shots/batch-list.txt"
 # F10 asks "File now? ({YES}/{NO})": YES typed into the window's box and Enter files the batch.
 printf 'answer YES\n' >&5
 key '\{f10}' F10
@@ -132,15 +142,15 @@ check batch-filed
 text_of batch-filed
 is NO 2005; is LE 1 ''; is BN '.00'
 # The paychecks as filed, numbered from 2001 in the list's order, each the employee, gross and
-# net its row of the list showed (Dana's with the memo typed); the tickets they paid marked paid
+# net its row of the list showed after the edit (Dana's with the memo typed); the tickets they paid marked paid
 # by them; each employee's year to date the check's.
-filed check 2001 E100 gross 1480.00 net 1142.76 memo Inventory count 12/23
+filed check 2001 E100 gross 1406.00 net 1088.31 memo Inventory count 12/23
 filed check 2002 E200 gross 946.00 net 775.31
 filed check 2003 E400 gross 340.00 net 298.69
 filed check 2004 E300 gross 2000.00 net 1604.69
 filed ticket E400 12/14/2026 12/27/2026 paid 2003
 filed ticket E200 12/14/2026 12/27/2026 paid 2002
-filed ytd E100 gross 1480.00 net 1142.76
+filed ytd E100 gross 1406.00 net 1088.31
 filed ytd E200 gross 946.00 net 775.31
 filed ytd E400 gross 340.00 net 298.69
 filed ytd E300 gross 2000.00 net 1604.69

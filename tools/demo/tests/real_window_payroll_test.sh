@@ -180,7 +180,7 @@ type_text 'run zrk106'; key '\r' Return; tell follow; check checks
 type_text 2001; tabs 2; type_text 2004; tabs 1; check checks-typed
 text_of checks-typed
 is FROM 2001; is TO 2004; is '!PG' zrk106
-key '\{f3}' F3; tell wait
+key '\{f3}' F3; check checks-asked
 text_of checks-asked
 is '!ST' 'Print 4 checks?'
 type_text Y; check checks-printed

@@ -5,10 +5,10 @@
 # that step, and what the screens show is read back as text against the company's records (the
 # tour's `filed ticket|check|ytd`, which also write what they read into the shots folder). Sam
 # Keller's time ticket keyed with a line on job 91 and a long day split into overtime; batch
-# paychecks made with F4, the first paycheck given a memo and fewer hours, filed with "YES" (checks 2001-2004,
-# the tickets marked paid by them, each employee's year to date); the checks of those numbers
-# printed through "zrk106" started from the Task box (Shift+F1), each page naming its employee
-# and net.
+# paychecks made with F4, the first paycheck given a memo and fewer hours, filed with "YES"
+# (checks 2001-2004, the tickets marked paid by them, each employee's year to date); the checks
+# of those numbers printed through "zrk106" started from the Task box (Shift+F1), each page
+# naming its employee and net.
 #   real_window_payroll_test.sh DEMO_COMPANY VANTA_HOST WINDOW_COMPARE DEMO_SOURCES WORK
 host_timeout=440
 source "$(dirname "$0")/real_window_lib.sh"
@@ -36,13 +36,21 @@ record() {
   awk -v want="$2" 'index($0, want ": ") == 1 { print substr($0, length(want) + 3); exit }' "$file"
 }
 # shows_record FILE LABEL [LINE] [RECORD-LABEL]: the screen's number under LABEL (line LINE) is
-# the record's.
+# the record's; shows_text the same for a text (a date without its slashes).
 shows_record() {
   local file=$1 label=$2 line=${3:-} as=${4:-$2${3:+ $3}} got want
   got=$(plain "$(cell "$label" $line)")
   want=$(plain "$(record "$file" "$as")")
   [ "$got" = "$want" ] ||
     fail "$(basename "$shown" .txt): $label ${line} shows $got, $file holds $as $want"
+}
+shows_text() {
+  local file=$1 label=$2 line=${3:-} as=${4:-$2${3:+ $3}} got want
+  got=$(cell "$label" $line)
+  want=$(record "$file" "$as")
+  [ "$label" = DT ] && got=${got//\//}
+  [ "$got" = "$want" ] ||
+    fail "$(basename "$shown" .txt): $label ${line} shows \"$got\", $file holds $as \"$want\""
 }
 # filed WHAT: both hosts read WHAT back from their records (the tour's `filed`); a host that
 # finds them otherwise logs "filed: refused" and why.
@@ -93,12 +101,7 @@ filed ticket E400 12/14/2026 12/27/2026 INSTALL 6.00 20.00 - 6100+91 - 8.00 20.0
 shown="$work/real/shots/text-time-ticket-overtime.txt"
 for n in 1 2 3; do
   for label in UN RT; do shows_record filed-ticket-E400.txt $label $n; done
-  for label in CD GL; do
-    [ "$(cell $label $n)" = "$(record filed-ticket-E400.txt "$label $n")" ] ||
-      fail "ticket line $n: $label shows \"$(cell $label $n)\", filed \"$(record filed-ticket-E400.txt "$label $n")\""
-  done
-  [ "$(cell DT $n | tr -d /)" = "$(record filed-ticket-E400.txt "DT $n")" ] ||
-    fail "ticket line $n: the date shows $(cell DT $n), filed $(record filed-ticket-E400.txt "DT $n")"
+  for label in DT CD GL; do shows_text filed-ticket-E400.txt $label $n; done
 done
 shows_record filed-ticket-E400.txt TH; shows_record filed-ticket-E400.txt TW
 [ "$(record filed-ticket-E400.txt CH)" = "" ] || fail "the new ticket is paid already"
@@ -142,8 +145,8 @@ check batch-filed
 text_of batch-filed
 is NO 2005; is LE 1 ''; is BN '.00'
 # The paychecks as filed, numbered from 2001 in the list's order, each the employee, gross and
-# net its row of the list showed after the edit (Dana's with the memo typed); the tickets they paid marked paid
-# by them; each employee's year to date the check's.
+# net its row of the list showed after the edit (Dana's with the memo typed); the tickets they
+# paid marked paid by them; each employee's year to date the check's.
 filed check 2001 E100 gross 1406.00 net 1088.31 memo Inventory count 12/23
 filed check 2002 E200 gross 946.00 net 775.31
 filed check 2003 E400 gross 340.00 net 298.69
@@ -159,8 +162,7 @@ row=0
 for pair in 2001:E100 2002:E200 2003:E400 2004:E300; do
   row=$((row + 1)) number=${pair%:*} code=${pair#*:}
   [ "$(record filed-check-$number.txt employee)" = "$code" ] || fail "check $number is not $code's"
-  [ "$(record filed-check-$number.txt name)" = "$(cell LE $row)" ] ||
-    fail "check $number pays $(record filed-check-$number.txt name), the list's row $row $(cell LE $row)"
+  shows_text filed-check-$number.txt LE $row name
   shows_record filed-check-$number.txt LG $row gross
   shows_record filed-check-$number.txt LN $row net
   for what in gross net; do
@@ -168,9 +170,12 @@ for pair in 2001:E100 2002:E200 2003:E400 2004:E300; do
       fail "$code's year to date $what is not check $number's"
   done
 done
-[ "$(record filed-check-2001.txt memo)" = 'Inventory count 12/23' ] || fail "check 2001 lost its memo"
-[ "$(record filed-ticket-E400.txt CH)" = 2003 ] && [ "$(record filed-ticket-E200.txt CH)" = 2002 ] ||
-  fail "the tickets are not marked paid by their checks"
+shown="$work/real/shots/text-batch-paycheck-edited.txt"
+shows_text filed-check-2001.txt MM '' memo
+for paid in E400:2003 E200:2002; do
+  [ "$(record "filed-ticket-${paid%:*}.txt" CH)" = "${paid#*:}" ] ||
+    fail "${paid%:*}'s ticket is not marked paid by check ${paid#*:}"
+done
 key '\e' Escape; tell wait; check menu-after-batch
 
 # Shift+F1, the Task box: "run zrk106" opens the checks' program. The numbers the batch assigned,
@@ -204,7 +209,8 @@ pages=$(for pdf in "${pdfs[@]}"; do pdftotext -layout "$work/real/shots/$pdf" -;
 for number in 2001 2002 2003 2004; do
   page=$(awk -v RS='\f' -v want="Check $number" 'index($0, want) { print; exit }' <<<"$pages")
   [ -n "$page" ] || fail "no page of check $number in ${pdfs[*]}"
-  for want in "$(record filed-check-$number.txt name)" "$(money "$(record filed-check-$number.txt net)")"; do
+  net=$(money "$(record filed-check-$number.txt net)")
+  for want in "$(record filed-check-$number.txt name)" "$net"; do
     grep -qF -- "$want" <<<"$page" || fail "check $number's page has no \"$want\":"$'\n'"$page"
   done
 done
@@ -213,4 +219,5 @@ for said in "Overtime this date - make O/T line" "File now? ({YES}/{NO})" \
   "Starting: 2001          Ending: 2004"; do
   grep -qF -- "$said" "$work/real/host.log" || fail "the window's host did not say \"$said\""
 done
-echo "the window keyed the ticket, paid the batch and printed its checks as headless, each as filed: $work/real/shots"
+echo "the window keyed the ticket, paid the batch and printed its checks as headless, each as" \
+  "filed: $work/real/shots"

@@ -439,6 +439,16 @@ const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
   return static_cast<const volatile uint8_t *>(p);
 }
 
+volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n) {
+  if (!f || n == 0) return nullptr;
+  void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd, 0);
+  if (p == MAP_FAILED) {
+    last_errno = errno;
+    return nullptr;
+  }
+  return static_cast<volatile uint8_t *>(p);
+}
+
 void win_file_unmap_view(const volatile uint8_t *view, size_t n) {
   if (view) munmap(const_cast<uint8_t *>(view), n);
 }

@@ -69,6 +69,9 @@ int win_file_flush_data(win_file *f);
 // past the end faults). Null on failure; unmap with the same n.
 const volatile uint8_t *win_file_map_view(win_file *f, size_t n);
 void win_file_unmap_view(const volatile uint8_t *view, size_t n);
+// The same view, writable (the file open for writing): a store through it is in the file at
+// once for every process on the machine, as a write of those bytes would be, with no call.
+volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n);
 // True when the file lies on a network file system (NFS, SMB/CIFS), where such a view is
 // not kept in step with the writes of other machines, and the byte-range locks are what
 // machines share.

@@ -229,6 +229,11 @@ struct jnl_db {
   std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
   std::atomic<const volatile uint8_t *> view{nullptr};  // its header page as the kernel has it
   volatile uint8_t *view_out = nullptr;  // the same view, for the owner's header stores
+  // The database file as a shared view (db_max_position bytes, of which those below its size
+  // may be stored into), for the owner's flushes: made at the first, none on a network file
+  // system (whose other machines see writes only).
+  volatile uint8_t *db_view = nullptr;
+  bool db_view_tried = false;
   std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
   std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
   std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
@@ -866,11 +871,26 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
     j.header_out = true;
     j.entries.clear();
   }
+  // The runs below the file's size are stored through the database's view, with no call each
+  // (a store that faults is written instead, and reports what failed). Not in synced mode: a
+  // sync of pages stored into costs more than the calls saved (each is write-protected again
+  // and faults at its next store).
+  int64_t storable = 0;
+  if (!runs.empty() && !j.network.load() && !sync_on.load()) {
+    if (!j.db_view_tried) {
+      j.db_view_tried = true;
+      j.db_view = win_file_map_view_writable(f, db_max_position);
+    }
+    if (j.db_view) storable = file_size(f);
+  }
   for (const flush_run &r : runs) {
     writes_seen.fetch_add(1);
     if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
     if (const uint32_t us = pause_us.load()) usleep(us);
-    if (win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
+    const bool stored = r.pos + r.len <= storable &&
+                        win_file_store(j.db_view, r.pos, bytes.data() + r.off, r.len);
+    if (!stored && win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok)
+      return false;
     if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
   }
   if (!last) {
@@ -1252,6 +1272,9 @@ void jnl_close(int16_t db) {
   j.leased = false;
   j.view_out = nullptr;
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
+  win_file_unmap_view(j.db_view, db_max_position);
+  j.db_view = nullptr;
+  j.db_view_tried = false;
   win_file_close(j.f);
   j.f = nullptr;
   j.network.store(false);

@@ -233,7 +233,7 @@ struct jnl_db {
   // may be stored into), for the owner's flushes: made at the first, none on a network file
   // system (whose other machines see writes only).
   volatile uint8_t *db_view = nullptr;
-  bool db_view_tried = false;
+  win_file *db_view_of = nullptr;  // the handle it was made for (tried once per handle)
   std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
   std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
   std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
@@ -877,8 +877,9 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   // and faults at its next store).
   int64_t storable = 0;
   if (!runs.empty() && !j.network.load() && !sync_on.load()) {
-    if (!j.db_view_tried) {
-      j.db_view_tried = true;
+    if (j.db_view_of != f) {  // first flush, or the database was opened again
+      win_file_unmap_view(j.db_view, db_max_position);
+      j.db_view_of = f;
       j.db_view = win_file_map_view_writable(f, db_max_position);
     }
     if (j.db_view) storable = file_size(f);
@@ -1274,7 +1275,7 @@ void jnl_close(int16_t db) {
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
   win_file_unmap_view(j.db_view, db_max_position);
   j.db_view = nullptr;
-  j.db_view_tried = false;
+  j.db_view_of = nullptr;
   win_file_close(j.f);
   j.f = nullptr;
   j.network.store(false);

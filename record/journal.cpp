@@ -233,7 +233,7 @@ struct jnl_db {
   // may be stored into), for the owner's flushes: made at the first, none on a network file
   // system (whose other machines see writes only).
   volatile uint8_t *db_view = nullptr;
-  win_file *db_view_of = nullptr;  // the handle it was made for (tried once per handle)
+  win_file *db_view_of = nullptr;    // the handle it was made for (tried once per handle)
   std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
   std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
   std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
@@ -888,10 +888,9 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
     writes_seen.fetch_add(1);
     if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
     if (const uint32_t us = pause_us.load()) usleep(us);
-    const bool stored = r.pos + r.len <= storable &&
-                        win_file_store(j.db_view, r.pos, bytes.data() + r.off, r.len);
-    if (!stored && win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok)
-      return false;
+    const bool stored =
+        r.pos + r.len <= storable && win_file_store(j.db_view, r.pos, bytes.data() + r.off, r.len);
+    if (!stored && win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
     if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
   }
   if (!last) {

@@ -233,6 +233,12 @@ struct retired_kept {
 struct jnl_db {
   std::atomic<win_file *> f{nullptr};  // the open journal, null when the database has none
   std::atomic<const volatile uint8_t *> view{nullptr};  // its header page as the kernel has it
+  volatile uint8_t *view_out = nullptr;  // the same view, for the owner's header stores
+  // The database file as a shared view (db_max_position bytes, of which those below its size
+  // may be stored into), for the owner's flushes: made at the first, none on a network file
+  // system (whose other machines see writes only).
+  volatile uint8_t *db_view = nullptr;
+  win_file *db_view_of = nullptr;    // the handle it was made for (tried once per handle)
   std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
   std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
   std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
@@ -384,6 +390,16 @@ bool write_end_header(jnl_db &j) {
     put_u32le(h + 20, static_cast<uint32_t>(first_page));
     put_u32le(h + 24, jnl_sum(h, 24));
   }
+  if (volatile uint8_t *w = j.view_out) {
+    // Stored through the view, with no call: the magic and version are the odd header's. The
+    // counter goes last, in one aligned store, so that a reader who sees it sees the fields
+    // before it (one who looks in between finds the checksum wrong and takes nothing from them).
+    for (uint32_t i = 16; i < waiter_word; ++i) w[i] = h[i];
+    uint64_t word = 0;
+    std::memcpy(&word, h + 8, sizeof word);
+    __atomic_store_n(reinterpret_cast<volatile uint64_t *>(w + 8), word, __ATOMIC_RELEASE);
+    return true;
+  }
   const size_t n = j.view.load() ? waiter_word : sizeof h;
   return win_file_write_at(j.f, 0, h, n) == win_ok;
 }
@@ -447,7 +463,9 @@ int64_t file_size(win_file *f) {
 // shorter than its header again (a view over no bytes would fault).
 void map_header(jnl_db &j) {
   if (j.network.load() || j.view.load() || file_size(j.f) < header_bytes) return;
-  j.view.store(win_file_map_view(j.f, header_bytes), std::memory_order_release);
+  volatile uint8_t *w = win_file_map_view_writable(j.f, header_bytes);
+  j.view_out = w;
+  j.view.store(w ? w : win_file_map_view(j.f, header_bytes), std::memory_order_release);
 }
 
 // A counter read from the file: a change since the last one seen makes the cached pages old.
@@ -864,11 +882,26 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
     j.header_out = true;
     j.entries.clear();
   }
+  // The runs below the file's size are stored through the database's view, with no call each
+  // (a store that faults is written instead, and reports what failed). Not in synced mode: a
+  // sync of pages stored into costs more than the calls saved (each is write-protected again
+  // and faults at its next store).
+  int64_t storable = 0;
+  if (!runs.empty() && !j.network.load() && !sync_on.load()) {
+    if (j.db_view_of != f) {  // first flush, or the database was opened again
+      win_file_unmap_view(j.db_view, db_max_position);
+      j.db_view_of = f;
+      j.db_view = win_file_map_view_writable(f, db_max_position);
+    }
+    if (j.db_view) storable = file_size(f);
+  }
   for (const flush_run &r : runs) {
     writes_seen.fetch_add(1);
     if (kill_countdown.load() > 0 && kill_countdown.fetch_sub(1) == 1) raise(SIGKILL);
     if (const uint32_t us = pause_us.load()) usleep(us);
-    if (win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
+    const bool stored =
+        r.pos + r.len <= storable && win_file_store(j.db_view, r.pos, bytes.data() + r.off, r.len);
+    if (!stored && win_file_write_at(f, r.pos, bytes.data() + r.off, r.len) != win_ok) return false;
     if (h.cache_write) h.cache_write(db, r.pos, r.len, bytes.data() + r.off);
   }
   if (!last) {
@@ -1257,7 +1290,11 @@ void jnl_close(int16_t db) {
   }
   if (j.leased) unlock(j);
   j.leased = false;
+  j.view_out = nullptr;
   win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
+  win_file_unmap_view(j.db_view, db_max_position);
+  j.db_view = nullptr;
+  j.db_view_of = nullptr;
   win_file_close(j.f);
   j.f = nullptr;
   j.network.store(false);

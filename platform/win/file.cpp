@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -441,6 +443,67 @@ const volatile uint8_t *win_file_map_view(win_file *f, size_t n) {
     return nullptr;
   }
   return static_cast<const volatile uint8_t *>(p);
+}
+
+volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n) {
+  if (!f || n == 0) return nullptr;
+  void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd, 0);
+  if (p == MAP_FAILED) {
+    last_errno = errno;
+    return nullptr;
+  }
+  return static_cast<volatile uint8_t *>(p);
+}
+
+namespace {
+
+// The store of win_file_store that this thread is making, if any: a fault it meets goes back
+// there (siglongjmp) instead of ending the process. Other faults go to the handler that was
+// there before, or end the process as they would have.
+thread_local sigjmp_buf *store_fault_back = nullptr;
+struct sigaction store_fault_before;
+
+void on_store_fault(int sig, siginfo_t *info, void *context) {
+  if (sigjmp_buf *back = store_fault_back) {
+    store_fault_back = nullptr;
+    siglongjmp(*back, 1);
+  }
+  if (store_fault_before.sa_flags & SA_SIGINFO) {
+    if (store_fault_before.sa_sigaction) return store_fault_before.sa_sigaction(sig, info, context);
+  } else if (store_fault_before.sa_handler != SIG_DFL && store_fault_before.sa_handler != SIG_IGN) {
+    return store_fault_before.sa_handler(sig);
+  }
+  // As without this handler: the fault comes again on return and ends the process.
+  signal(sig, SIG_DFL);
+}
+
+void guard_stores() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = on_store_fault;
+    sigemptyset(&sa.sa_mask);
+    // Not blocked while handled: the handler leaves by siglongjmp, with no mask to put back.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGBUS, &sa, &store_fault_before);
+  });
+}
+
+}  // namespace
+
+bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t n) {
+  if (!view || pos < 0) return false;
+  if (n == 0) return true;
+  guard_stores();
+  sigjmp_buf back;
+  if (sigsetjmp(back, 0) != 0) return false;  // store_fault_back was cleared by the handler
+  store_fault_back = &back;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(const_cast<uint8_t *>(view) + pos, buf, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  store_fault_back = nullptr;
+  return true;
 }
 
 void win_file_unmap_view(const volatile uint8_t *view, size_t n) {

@@ -73,6 +73,14 @@ void win_file_advise_random(win_file *f);
 // past the end faults). Null on failure; unmap with the same n.
 const volatile uint8_t *win_file_map_view(win_file *f, size_t n);
 void win_file_unmap_view(const volatile uint8_t *view, size_t n);
+// The same view, writable (the file open for writing): a store through it is in the file at
+// once for every process on the machine, as a write of those bytes would be, with no call.
+volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n);
+// Copies n bytes into such a view at pos, as a write there would put them (for every process on
+// the machine at once, kept by the kernel should this process be killed). False when the copy
+// met a page it may not store into (past the end of the file, or a page of a hole the disk has
+// no room for) and stopped there: the bytes before that page may have been stored.
+bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t n);
 // True when the file lies on a network file system (NFS, SMB/CIFS), where such a view is
 // not kept in step with the writes of other machines, and the byte-range locks are what
 // machines share.

@@ -1,6 +1,7 @@
 // Files: positioned I/O at large positions, growing and truncating, access, sharing between
 // handles, delete-on-close and case-blind names.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +285,47 @@ TEST_F(FileTest, ParallelPositionedWritesDoNotMix) {
   for (int i = 0; i < blocks; ++i)
     for (int j = 0; j < block; ++j)
       ASSERT_EQ(all[i * block + j], 'A' + i % threads) << "block " << i;
+  win_file_close(f);
+}
+
+// A writable view: stores are what reads of the file give, and a store past the end of the
+// file is refused instead of ending the process, while other faults still end it.
+TEST_F(FileTest, StoresThroughAWritableView) {
+  win_file *f = open("view.dat", rw | win_open_create);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(win_file_set_size(f, 10000), win_ok);
+  constexpr size_t span = size_t(1) << 20;  // more than the file: its pages past the end fault
+  volatile uint8_t *v = win_file_map_view_writable(f, span);
+  ASSERT_NE(v, nullptr);
+  win_file *other = open("view.dat", win_open_read);
+  ASSERT_NE(other, nullptr);
+  auto read_back = [&](int64_t pos, size_t n) {
+    std::string s(n, '?');
+    size_t got = 0;
+    EXPECT_EQ(win_file_read_at(other, pos, s.data(), n, &got), win_ok);
+    s.resize(got);
+    return s;
+  };
+
+  EXPECT_TRUE(win_file_store(v, 5000, "hello", 5));
+  EXPECT_EQ(read_back(5000, 5), "hello");
+  // A store that runs off the file's last page stops there; it is refused, and every store
+  // after it works as before (the fault is not left blocked).
+  for (int round = 0; round < 2; ++round) {
+    const std::string past(8000, char('a' + round));
+    EXPECT_FALSE(win_file_store(v, 8000, past.data(), past.size())) << round;
+    EXPECT_EQ(read_back(8000, 2000), past.substr(0, 2000)) << round;
+    EXPECT_FALSE(win_file_store(v, 20000, "x", 1)) << round;
+    EXPECT_TRUE(win_file_store(v, 100, "again", 5)) << round;
+    EXPECT_EQ(read_back(100, 5), "again") << round;
+  }
+  int64_t size = 0;
+  ASSERT_EQ(win_file_size(f, &size), win_ok);
+  EXPECT_EQ(size, 10000) << "a store never grows the file";
+  EXPECT_EXIT((void)v[20000], ::testing::KilledBySignal(SIGBUS), "");
+
+  win_file_unmap_view(v, span);
+  win_file_close(other);
   win_file_close(f);
 }
 

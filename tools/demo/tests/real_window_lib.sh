@@ -39,16 +39,14 @@ start_xvfb "$work"
 
 # Each host reads its tour from a pipe and says on another how far it has come.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
-# Each host runs in its side's folder on the company named "company" there, so that the screens
-# that show the company's folder (the report designer's) show the same text on both.
-(cd "$work/real" && DISPLAY=":$display" XDG_CONFIG_HOME="$work/real/config" \
-  exec timeout "$host_timeout" "$host" --sdl --user DEMO --tour "$work/real/tour" \
-  --shots "$work/real/shots" company) >"$work/real/said" 2>"$work/real/host.log" &
+DISPLAY=":$display" XDG_CONFIG_HOME="$work/real/config" timeout "$host_timeout" "$host" --sdl \
+  --user DEMO --tour "$work/real/tour" --shots "$work/real/shots" "$work/real/company" \
+  >"$work/real/said" 2>"$work/real/host.log" &
 real_pid=$!
 exec 8<"$work/real/said" 7>"$work/real/tour"
-(unset DISPLAY; export XDG_CONFIG_HOME="$work/headless/config"; cd "$work/headless"
+(unset DISPLAY; export XDG_CONFIG_HOME="$work/headless/config"
   exec timeout "$host_timeout" "$host" --headless --user DEMO --tour "$work/headless/tour" \
-  --shots "$work/headless/shots" company) >"$work/headless/said" \
+  --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
   2>"$work/headless/host.log" &
 headless_pid=$!
 exec 6<"$work/headless/said" 5>"$work/headless/tour"

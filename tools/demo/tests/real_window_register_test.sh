@@ -36,6 +36,45 @@ click() {
 }
 # put LABEL LINE TEXT: a click on that line and TEXT typed there, left with Tab.
 put() { click "$1" "$2"; type_text "$3"; tabs 1; }
+# settled NAME: both hosts have taken every key so far: the window's lines (the screen's text,
+# written as text_of writes it) come to read as headless, each host's company folder read as the
+# same; the text is then the one `cell` and `is` read. For the steps whose pictures differ: the
+# designer's first page shows each host's own folder; the window keeps the frame of the Totals
+# cell the mouse left, which headless has drawn away; a few pixels differ where the designer's
+# boxes overlap.
+# The window's reader marks a cell cut that a box once lay over, and reads a scrolled cell's
+# text without one of its blanks, where headless reads neither: what cut cells show is compared
+# without their blanks (the form saved holds what was typed, blank for blank).
+lines_of() {
+  grep -E '^[^ :]+ [0-9]+( cut)?:' "$1" | sed -E '/^[^ :]+ [0-9]+ cut:/{s/ cut:/:/;h;s/^([^:]*: ).*/\1/;x;s/^[^:]*: //;s/ //g;H;x;s/\n//}'
+}
+settled() {
+  local name=text-$1 i real headless
+  real="$work/real/shots/$name.txt" headless="$work/headless/shots/$name.txt"
+  for ((i = 0; i < 75; i++)); do
+    tell wait "text $name" "say $name.$i"
+    heard 8 "$name.$i"; heard 6 "$name.$i"
+    if [ -s "$real" ] && [ -s "$headless" ] &&
+      diff <(lines_of "$headless" | sed "s#$work/headless/#$work/real/#g") <(lines_of "$real") \
+        >"$work/real/shots/$name.diff"; then
+      shown="$real"
+      return 0
+    fi
+    sleep 0.2
+  done
+  as_shown "$name"
+  echo "$name: the window's lines read otherwise than headless (< headless, > window; $last):"
+  cat "$work/real/shots/$name.diff"
+  exit 1
+}
+# as_shown NAME: the X window as it is now grabbed into NAME.png, the picture `asked` then waits
+# for the window to come to differ from.
+as_shown() {
+  xwd -silent -id "$win" -out "$work/real/shots/$1.xwd"
+  "$compare" "$work/headless/shots/01-menu.png" "$work/real/shots/$1.xwd" \
+    "$work/real/shots/$1.png" >/dev/null 2>&1 || true
+  last="$work/real/shots/$1.png"
+}
 next_page() { key '\{ctrl-tab}' ctrl+Tab; check "$1"; }
 
 check menu
@@ -65,18 +104,21 @@ tell "filed check 2001 E100 gross 1480.00 net 1142.76" \
   "filed check 2002 E300 gross $second_gross net $second_net"
 key '\e' Escape; tell wait; check menu-after-paychecks
 
-# A line down, the report designer on a new form: the title, then the file name, which does not
-# exist: "File does not exist - Create it", answered Y in the box.
-tabs 1; key '\r' Return; tell follow; check designer
+# A line down, the report designer on a new form. Its first page shows the company's folder,
+# which is each host's own: its pictures differ there, and its texts are compared instead.
+# The title, then the file name, which does not exist: "File does not exist - Create it",
+# answered Y in the box.
+tabs 1; key '\r' Return; tell follow; settled designer
+is DIR "$work/real/company"
 put TI 1 'Check register'
-click FN 1; type_text CHECKREG; check designer-name-typed
+click FN 1; type_text CHECKREG; settled designer-name-typed
+as_shown designer-name-typed
 printf 'answer Y\n' >&5
 key '\t' Tab
 asked create-question
 xdotool type --delay 30 y
-check designer-title
-text_of designer-title
-is TI 'Check register'; is FN CHECKREG
+settled designer-title
+is TI 'Check register'; is FN CHECKREG; is DIR "$work/real/company"
 
 # The page header: the title centred on row 1, the page number at column 60 of row 2, a title
 # bar from column 1 on row 3.
@@ -96,8 +138,7 @@ put C6 2 12; put D2 2 'EMPLOYEE OF PJ'; put M2 2 "'XXXXXXXXXXXXXXXXXXXXXXXXX'"
 put T1 2 Employee
 put C6 3 40; put D2 3 'NET PAY OF PJ'; put A1 3 net_total; put M2 3 '###,###.##'
 put T1 3 'Net pay'
-check designer-columns
-text_of designer-columns
+settled designer-columns
 is D2 1 'CHECK NUMBER OF PJ'; is D2 2 'EMPLOYEE OF PJ'; is D2 3 'NET PAY OF PJ'
 is A1 3 net_total; is T1 3 'Net pay'
 
@@ -105,9 +146,8 @@ is A1 3 net_total; is T1 3 'Net pay'
 next_page designer-subtotal-page
 put N1 1 23; put R2 1 1; put C2 1 12; put D5 1 net_total
 put M3 1 'Total of the checks<<x39>>###,###.##'
-check designer-subtotal
-text_of designer-subtotal
-is N1 1 23; is D5 1 net_total
+settled designer-subtotal
+is N1 23; is D5 net_total
 
 # The paychecks (PJ) as the select file, the variables, and the filter: the check date from the
 # launch screen's first date to its second.
@@ -115,9 +155,8 @@ next_page designer-filter-page
 put S1 1 PJ; put VT 1 word; put VN 1 netl; put VT 2 unsigned; put VN 2 from_day,to_day
 put D7 1 'CHECK DATE OF PJ'; put O2 1 '>='; put D8 1 from_day; put O4 1 AND
 put D7 2 'CHECK DATE OF PJ'; put O2 2 '<='; put D8 2 to_day
-check designer-filter
-text_of designer-filter
-is S1 1 PJ; is D7 2 'CHECK DATE OF PJ'; is O2 2 '<='; is D8 2 to_day
+settled designer-filter
+is S1 PJ; is D7 2 'CHECK DATE OF PJ'; is O2 2 '<='; is D8 2 to_day
 
 # The launch screen's two date prompts, and the code that reads them when the report begins (4)
 # and the net line of each check before it prints (21).
@@ -129,17 +168,17 @@ put R4 2 70; put C4 2 130; put WM 2 100; put DM 2 20; put M5 2 '##/##/####'
 put FF 1 4; put FC 1 'from_day = datefunc($prompt 01 of rg_report$)'
 put FC 2 'to_day = datefunc($prompt 02 of rg_report$)'
 put FF 3 21; put FC 3 'netl = word($NET LINE OF PJ$)'
-check designer-launch-prompts
-text_of designer-launch-prompts
+settled designer-launch-prompts
 is M4 1 'From date'; is M4 2 'To date'; is FF 3 21
 
 # F10 saves the form: byte for byte the form the company ships.
-key '\{f10}' F10; check designer-saved
-text_of designer-saved
-saved="$work/real/company/CHECKREG.R\$G"
-cmp "$shipped" "$saved" || { echo "the window saved a form other than $shipped"; exit 1; }
-cmp "$shipped" "$work/headless/company/CHECKREG.R\$G" ||
-  { echo "headless saved a form other than $shipped"; exit 1; }
+# The form names the company's database by its path ("{folder}" in the shipped one).
+key '\{f10}' F10; settled designer-saved
+is FN CHECKREG
+for side in real headless; do
+  cmp <(sed "s#{folder}#$work/$side/company#g" "$shipped") "$work/$side/company/CHECKREG.R\$G" ||
+    { echo "the $side host saved a form other than $shipped"; exit 1; }
+done
 
 # Shift+F10 runs it: its launch screen over the designer takes the dates of the second half of
 # December; F10 prints the register (the checks of 12/16 to 12/31: 2001, not 2002 of 12/15).

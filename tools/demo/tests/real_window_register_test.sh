@@ -174,7 +174,7 @@ is M4 1 'From date'; is M4 2 'To date'; is FF 3 21
 # F10 saves the form: byte for byte the form the company ships.
 # The form names the company's database by its path ("{folder}" in the shipped one).
 key '\{f10}' F10; settled designer-saved
-is FN CHECKREG
+is @ Change:; is M4 1 'From date'
 for side in real headless; do
   cmp <(sed "s#{folder}#$work/$side/company#g" "$shipped") "$work/$side/company/CHECKREG.R\$G" ||
     { echo "the $side host saved a form other than $shipped"; exit 1; }
@@ -184,19 +184,26 @@ done
 # December; F10 prints the register (the checks of 12/16 to 12/31: 2001, not 2002 of 12/15).
 key '\{shift-f10}' shift+F10; tell follow follow wait; check register-launch-screen
 text_of register-launch-screen
+is TITLE 'Check register'; is 01 ''; is 02 ''
 type_text 12162026; tabs 1; type_text 12312026; check register-launch-typed
 key '\{f10}' F10; check register-printed
+text_of register-printed
+is 01 12/16/2026; is 02 12/31/2026
 pdf_made vanta_pdf_00003.pdf
-key '\e' Escape; tell wait; check designer-after-register
+key '\e' Escape; settled designer-after-register
+is @ Change:; is M4 1 'From date'
 key '\e' Escape; tell wait; check menu-after-register
 finish
 
+# The register printed: its header and column titles, the row of check 2001 of 12/30 with the
+# net it was filed with, not check 2002 of 12/15, and the total of the rows.
 form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00003.pdf" -)
-printed vanta_pdf_00003.pdf "Check register" "Page 1" "Check" "Employee" "Net pay"
-grep -E '^ *2001 +.*1,142\.76 *$' <<<"$form" >/dev/null ||
-  { echo "check 2001 is not a row of the register:"; echo "$form"; exit 1; }
-grep -E '^ *2002 ' <<<"$form" >/dev/null &&
-  { echo "check 2002 of 12/15 is in the register of 12/16 to 12/31:"; echo "$form"; exit 1; }
-grep -E 'Total of the checks +1,142\.76 *$' <<<"$form" >/dev/null ||
-  { echo "the register's total is not that of check 2001:"; echo "$form"; exit 1; }
+printed vanta_pdf_00003.pdf "Check register" "Page   1"
+for row in '^Check +Employee +Net pay$' '^2001 +Dana Fields +1,142\.76$' \
+  '^ +Total of the checks +1,142\.76$'; do
+  grep -qE -- "$row" <<<"$form" || { echo "no row \"$row\" in the register:"; echo "$form"; exit 1; }
+done
+if grep -qE '^2002 |Maria Santos' <<<"$form"; then
+  echo "check 2002 of 12/15 is in the register of 12/16 to 12/31:"; echo "$form"; exit 1
+fi
 echo "the window filed two paychecks, designed, saved and ran the check register as headless: $work/real/shots"

@@ -36,18 +36,19 @@ click() {
 }
 # put LABEL LINE TEXT: a click on that line and TEXT typed there, left with Tab.
 put() { click "$1" "$2"; type_text "$3"; tabs 1; }
-# settled NAME: both hosts have taken every key so far: the window's lines (the screen's text,
+# lines_of FILE: the prompts' lines of a text written by `text`, but the clock's.
+# The window's reader marks a cell cut that a box once lay over, and reads a scrolled cell's
+# text without one of its blanks, where headless reads neither: what cut cells show is compared
+# without their blanks (the form saved holds what was typed, blank for blank).
+lines_of() {
+  grep -E '^[^ :]+( [0-9]+)?( cut)?:' "$1" | grep -vE '^(@T|outside):' | sed -E '/^[^ :]+( [0-9]+)? cut:/{s/ cut:/:/;h;s/^([^:]*: ).*/\1/;x;s/^[^:]*: //;s/ //g;H;x;s/\n//}'
+}
+# settled NAME: both hosts have taken every key so far: the window's prompts (the screen's text,
 # written as text_of writes it) come to read as headless, each host's company folder read as the
 # same; the text is then the one `cell` and `is` read. For the steps whose pictures differ: the
 # designer's first page shows each host's own folder; the window keeps the frame of the Totals
 # cell the mouse left, which headless has drawn away; a few pixels differ where the designer's
 # boxes overlap.
-# The window's reader marks a cell cut that a box once lay over, and reads a scrolled cell's
-# text without one of its blanks, where headless reads neither: what cut cells show is compared
-# without their blanks (the form saved holds what was typed, blank for blank).
-lines_of() {
-  grep -E '^[^ :]+ [0-9]+( cut)?:' "$1" | sed -E '/^[^ :]+ [0-9]+ cut:/{s/ cut:/:/;h;s/^([^:]*: ).*/\1/;x;s/^[^:]*: //;s/ //g;H;x;s/\n//}'
-}
 settled() {
   local name=text-$1 i real headless
   real="$work/real/shots/$name.txt" headless="$work/headless/shots/$name.txt"
@@ -94,7 +95,7 @@ type_text E300; key '\r' Return; check paycheck-second
 key '\{shift-tab}\{shift-tab}\{shift-tab}' shift+Tab shift+Tab shift+Tab
 type_text 12152026; tabs 1; type_text 12152026; tabs 1; check paycheck-second-dated
 text_of paycheck-second-dated
-is NO 2002; is NM E300
+is NO 2002; is NM E300; is DT 12/15/2026; is ED 12/15/2026
 second_net=$(cell NP) second_gross=$(cell GW)
 key '\{f10}' F10; check paycheck-second-filed
 pdf_made vanta_pdf_00002.pdf
@@ -195,6 +196,9 @@ is @ Change:; is M4 1 'From date'
 key '\e' Escape; tell wait; check menu-after-register
 finish
 
+# The paychecks printed when filed.
+printed vanta_pdf_00001.pdf "Check 2001" "Dana Fields" '$1,142.76'
+printed vanta_pdf_00002.pdf "Check 2002" "Maria Santos"
 # The register printed: its header and column titles, the row of check 2001 of 12/30 with the
 # net it was filed with, not check 2002 of 12/15, and the total of the rows.
 form=$(pdftotext -layout "$work/real/shots/vanta_pdf_00003.pdf" -)

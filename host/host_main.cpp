@@ -951,9 +951,11 @@ int run_tour(session *s, PWS *first, const command_line &c) {
       r = cur ? session_ok : session_refused;
       for (size_t i = 0; i < codes.size() && r == session_ok; ++i)
         r = session_key(s, cur, codes[i]);
-    } else if (word == "click") {
+    } else if (word == "click" || word == "where") {
       // "click LABEL [LINE]": the left button pressed and let go in the middle of that line
       // (1 unless given) of the prompt on the current screen's window, as a user's mouse does.
+      // "where LABEL [LINE]" says that point instead ("at X Y"), in the window the screen's
+      // window lies in, for whoever clicks there himself (a real window's test).
       const size_t gap = arg.find(' ');
       const std::string label = arg.substr(0, gap);
       const int line = gap == std::string::npos ? 1 : std::atoi(arg.c_str() + gap + 1);
@@ -967,9 +969,17 @@ int run_tour(session *s, PWS *first, const command_line &c) {
         const int32_t x = p->mask.x + p->mask.width / 2;
         const int32_t y =
             p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
-        if (ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
-            ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok)
+        ui_rect at{};
+        if (word == "where") {
+          if (ui_window_geometry(window, &at) == ui_ok) {
+            std::printf("at %d %d\n", at.x + x, at.y + y);
+            std::fflush(stdout);
+            r = session_ok;
+          }
+        } else if (ui_queue_mouse(window, ui_mouse_left_down, x, y, 0) == ui_ok &&
+                   ui_queue_mouse(window, ui_mouse_left_up, x, y, 0) == ui_ok) {
           r = session_ok;
+        }
       }
     } else if (word == "wait") {
       r = cur ? session_wait(s, cur, tour_wait_ms) : session_refused;

@@ -322,7 +322,9 @@ TEST_F(FileTest, StoresThroughAWritableView) {
   int64_t size = 0;
   ASSERT_EQ(win_file_size(f, &size), win_ok);
   EXPECT_EQ(size, 10000) << "a store never grows the file";
-  EXPECT_EXIT((void)v[20000], ::testing::KilledBySignal(SIGBUS), "");
+  // A fault outside a store still ends the process (a sanitizer reports it and exits instead of
+  // dying of the signal itself).
+  EXPECT_DEATH((void)v[20000], "");
 
   win_file_unmap_view(v, span);
   win_file_close(other);

@@ -233,7 +233,8 @@ TEST_F(SeedCompany, TheBuilderMakesASeedInstallation) {
   ASSERT_GT(order, 0);
   EXPECT_EQ(link(order, 6), lot);
   EXPECT_EQ(field(order, 9), "1500");
-  EXPECT_EQ(counter(), "10001");
+  EXPECT_EQ(counter(), "10009");
+  EXPECT_TRUE(check_digit_ok(counter())) << "the first tag a user makes is a valid one";
   // The account types of the table GL, the whole word: the cash account's and the inventory
   // account's bit above the low half.
   struct Type {
@@ -298,7 +299,8 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   key(si, key_f9);
   ASSERT_EQ(si->cur_page, 3) << said();
   EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "P1"));
-  EXPECT_EQ(value(si, "P1", 1), "10001") << "the counter's value";
+  EXPECT_EQ(value(si, "P1", 1), "10009") << "the counter's value";
+  EXPECT_TRUE(check_digit_ok(value(si, "P1", 1)));
   EXPECT_EQ(value(si, "P1", 2), "");
   EXPECT_EQ(value(si, "P2", 3), "3.");
   keys(si, "\r\r\r");
@@ -312,7 +314,7 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
               std::stol(tags[k - 1].substr(0, tags[k - 1].size() - 1)) + 1)
         << tags[k] << " follows " << tags[k - 1];
   }
-  EXPECT_EQ(counter(), "10001") << "no number is stored while the page is open";
+  EXPECT_EQ(counter(), "10009") << "no number is stored while the page is open";
   keys(si, "\t");
   const std::string joined = tags[0] + "," + tags[1] + "," + tags[2];
   EXPECT_EQ(si->cur_page, 2);
@@ -361,6 +363,9 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(field(inv, 45, 1), joined) << "the line's pallet tags filed";
   EXPECT_EQ(field(inv, 45, 2), "");
   EXPECT_EQ(counter(), next_tag) << "filing takes no tag";
+  // The "K" given on the screen (which was not started as a counter sale) marks the filed
+  // invoice as one: the second flag word's counter bit.
+  EXPECT_TRUE(word(inv, -26) & 0x10) << word(inv, -26);
 
   // Printed: the invoice form's PDF in the company's "printed" folder.
   const fs::path pdf = dir_ / "company" / "printed" / "vanta_pdf_00001.pdf";
@@ -381,6 +386,9 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(value(si, "GT"), "84316");
   EXPECT_EQ(value(si, "SO"), "SO-501");
   EXPECT_EQ(value(si, "PT"), joined);
+  // Its flags again: the counter sale's "K" beside the paid mark; the cash amount as money.
+  const std::string flags_shown = value(si, "FL");
+  EXPECT_NE(flags_shown.find('K'), std::string::npos) << flags_shown;
   session_answer("Y");
   session_answer("V");
   key(si, key_f8);
@@ -395,6 +403,12 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_TRUE(e.state & trn_state_voided);
   for (const char *a : {"1000", "2100", "4000"}) EXPECT_EQ(balance(a), 0) << a;
   EXPECT_EQ(counter(), next_tag);
+  // Now on a new invoice: F3 steps back to the voided one.
+  EXPECT_NE(value(si, "SI"), "S-1001");
+  msg_log_clear();
+  key(si, key_f3);
+  EXPECT_EQ(value(si, "SI"), "S-1001") << said();
+  EXPECT_EQ(value(si, "IN"), "CORN.L1");
   msg_log_clear();
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);

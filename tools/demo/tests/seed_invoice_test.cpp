@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f9 = 319, key_f10 = 320;
+constexpr uint16_t key_clear = 332;  // an empty new invoice
 const std::string seed_sources = std::string(DEMO_SOURCES) + "/seed";
 
 // The seed company made from its sources into dir/company; false with the fault in *error.
@@ -409,6 +410,15 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   key(si, key_f3);
   EXPECT_EQ(value(si, "SI"), "S-1001") << said();
   EXPECT_EQ(value(si, "IN"), "CORN.L1");
+  // Its number typed into the number prompt of a new invoice shows it too: the new invoice's
+  // cursor is on that prompt (not in the lines' mark column before it).
+  key(si, key_clear);
+  EXPECT_NE(value(si, "SI"), "S-1001");
+  EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "SI"));
+  keys(si, "S-1001\t");
+  EXPECT_EQ(value(si, "SI"), "S-1001") << said();
+  EXPECT_EQ(value(si, "IN"), "CORN.L1");
+  EXPECT_EQ(value(si, "+-"), "");
   msg_log_clear();
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);

@@ -19,6 +19,7 @@
 
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/access.h"
@@ -419,6 +420,38 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(value(si, "SI"), "S-1001") << said();
   EXPECT_EQ(value(si, "IN"), "CORN.L1");
   EXPECT_EQ(value(si, "+-"), "");
+  msg_log_clear();
+  session_answer("Y");
+  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+  session_wait(s_, si, session_wait_ms);
+}
+
+// The page of the lines' orders and pallet tags shows every prompt under a caption a user reads,
+// not its label (nor a blank over "#0" to "#9"), and wide enough for its box; the module still
+// finds each prompt by its label.
+TEST_F(SeedCompany, ThePageOfTheLinesOrdersCaptionsItsPrompts) {
+  ASSERT_EQ(session_keys(s_, menu_, "\t\t\t\t\t\t\t\t\t\t\t\r"), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &si), session_idle);
+  memory_module *scr = si->screen_rec;
+  ASSERT_NE(scr, nullptr);
+  const auto text = [&](int16_t f, int16_t p) { return text_of(scr, f, p); };
+  int shown = 0;
+  for (int16_t p = 1; p < 400; ++p) {
+    const std::string label = text(scr_field::label, p);
+    if (label.empty() || text(scr_field::page, p) != "2") continue;
+    SCOPED_TRACE(label);
+    const std::string caption = text(scr_field::patch_text, p);
+    EXPECT_NE(caption, label);
+    EXPECT_NE(caption.find_first_not_of(' '), std::string::npos) << "a blank caption";
+    // About 8 units a character at the page's font size.
+    const int width = std::atoi(text(scr_field::patch_width, p).c_str());
+    EXPECT_LE(static_cast<int>(caption.size()) * 8, width) << caption << " cut off in " << width;
+    EXPECT_EQ(session_prompt(s_, si, label.c_str()), static_cast<uint16_t>(p));
+    ++shown;
+  }
+  EXPECT_GT(shown, 0) << "the page has prompts";
+  EXPECT_EQ(text(scr_field::patch_text, session_prompt(s_, si, "BY")), "Pay type");
   msg_log_clear();
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);

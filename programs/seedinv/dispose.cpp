@@ -3,6 +3,7 @@
 // the record removed), with the use count of the memorized document it was made from.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "biz/seedget.h"
@@ -227,6 +228,9 @@ int16_t delet() {
   release(&b->inv_rec);
   seed_new_invoice(db);
   b->inv_dma = 0;
+  // The empty invoice has no place in the browse: stepping back starts at its number, and so
+  // reaches the invoice just disposed of.
+  std::memset(b->search.key_text, 0, sizeof b->search.key_text);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "common/rt/access.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/seedinv.h"
 #include "common/trace_frame.h"
@@ -362,9 +363,13 @@ void seed_post(PWS *w, int16_t db, memory_module *invoice, memory_module *image,
     put_word(invoice, -18, static_cast<uint16_t>(xr));
 
   trace.step(12);
+  // A counter sale is one the screen started as such or one whose flags were given "K" since:
+  // the second flag word marks it so that it is shown with "K" again and found by the browse.
+  const std::string flag_list = im.text(seedinv_FL);
+  const bool counter_sale = b->counter_mode != 0 || str_list_has(flag_list.c_str(), "K");
   const seed_paid_state paid = seed_invoice_paid_state(
-      im.text(seedinv_FL).c_str(), im.text(seedinv_TT).c_str(), im.text(seedinv_CA).c_str(),
-      im.text(seedinv_PD).c_str(), b->refiling != 0, b->counter_mode != 0);
+      flag_list.c_str(), im.text(seedinv_TT).c_str(), im.text(seedinv_CA).c_str(),
+      im.text(seedinv_PD).c_str(), b->refiling != 0, counter_sale);
   if (paid.paid_set)
     fld_put_dint(invoice, -12, 8, low_word(paid.paid_cents), high_word(paid.paid_cents));
   if (paid.flags) {

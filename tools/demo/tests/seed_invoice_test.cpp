@@ -19,6 +19,7 @@
 
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
 #include "common/rt/access.h"
@@ -42,6 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint16_t key_f3 = 313, key_f8 = 318, key_f9 = 319, key_f10 = 320;
+constexpr uint16_t key_clear = 332;  // an empty new invoice
 const std::string seed_sources = std::string(DEMO_SOURCES) + "/seed";
 
 // The seed company made from its sources into dir/company; false with the fault in *error.
@@ -233,7 +235,8 @@ TEST_F(SeedCompany, TheBuilderMakesASeedInstallation) {
   ASSERT_GT(order, 0);
   EXPECT_EQ(link(order, 6), lot);
   EXPECT_EQ(field(order, 9), "1500");
-  EXPECT_EQ(counter(), "10001");
+  EXPECT_EQ(counter(), "10009");
+  EXPECT_TRUE(check_digit_ok(counter())) << "the first tag a user makes is a valid one";
   // The account types of the table GL, the whole word: the cash account's and the inventory
   // account's bit above the low half.
   struct Type {
@@ -298,7 +301,8 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   key(si, key_f9);
   ASSERT_EQ(si->cur_page, 3) << said();
   EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "P1"));
-  EXPECT_EQ(value(si, "P1", 1), "10001") << "the counter's value";
+  EXPECT_EQ(value(si, "P1", 1), "10009") << "the counter's value";
+  EXPECT_TRUE(check_digit_ok(value(si, "P1", 1)));
   EXPECT_EQ(value(si, "P1", 2), "");
   EXPECT_EQ(value(si, "P2", 3), "3.");
   keys(si, "\r\r\r");
@@ -312,7 +316,7 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
               std::stol(tags[k - 1].substr(0, tags[k - 1].size() - 1)) + 1)
         << tags[k] << " follows " << tags[k - 1];
   }
-  EXPECT_EQ(counter(), "10001") << "no number is stored while the page is open";
+  EXPECT_EQ(counter(), "10009") << "no number is stored while the page is open";
   keys(si, "\t");
   const std::string joined = tags[0] + "," + tags[1] + "," + tags[2];
   EXPECT_EQ(si->cur_page, 2);
@@ -361,6 +365,9 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(field(inv, 45, 1), joined) << "the line's pallet tags filed";
   EXPECT_EQ(field(inv, 45, 2), "");
   EXPECT_EQ(counter(), next_tag) << "filing takes no tag";
+  // The "K" given on the screen (which was not started as a counter sale) marks the filed
+  // invoice as one: the second flag word's counter bit.
+  EXPECT_TRUE(word(inv, -26) & 0x10) << word(inv, -26);
 
   // Printed: the invoice form's PDF in the company's "printed" folder.
   const fs::path pdf = dir_ / "company" / "printed" / "vanta_pdf_00001.pdf";
@@ -381,6 +388,9 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_EQ(value(si, "GT"), "84316");
   EXPECT_EQ(value(si, "SO"), "SO-501");
   EXPECT_EQ(value(si, "PT"), joined);
+  // Its flags again: the counter sale's "K" beside the paid mark; the cash amount as money.
+  const std::string flags_shown = value(si, "FL");
+  EXPECT_NE(flags_shown.find('K'), std::string::npos) << flags_shown;
   session_answer("Y");
   session_answer("V");
   key(si, key_f8);
@@ -395,6 +405,53 @@ TEST_F(SeedCompany, ASeedInvoiceIsFiledPrintedShownAgainAndVoided) {
   EXPECT_TRUE(e.state & trn_state_voided);
   for (const char *a : {"1000", "2100", "4000"}) EXPECT_EQ(balance(a), 0) << a;
   EXPECT_EQ(counter(), next_tag);
+  // Now on a new invoice: F3 steps back to the voided one.
+  EXPECT_NE(value(si, "SI"), "S-1001");
+  msg_log_clear();
+  key(si, key_f3);
+  EXPECT_EQ(value(si, "SI"), "S-1001") << said();
+  EXPECT_EQ(value(si, "IN"), "CORN.L1");
+  // Its number typed into the number prompt of a new invoice shows it too: the new invoice's
+  // cursor is on that prompt (not in the lines' mark column before it).
+  key(si, key_clear);
+  EXPECT_NE(value(si, "SI"), "S-1001");
+  EXPECT_EQ(si->cur_prompt, session_prompt(s_, si, "SI"));
+  keys(si, "S-1001\t");
+  EXPECT_EQ(value(si, "SI"), "S-1001") << said();
+  EXPECT_EQ(value(si, "IN"), "CORN.L1");
+  EXPECT_EQ(value(si, "+-"), "");
+  msg_log_clear();
+  session_answer("Y");
+  ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);
+  session_wait(s_, si, session_wait_ms);
+}
+
+// The page of the lines' orders and pallet tags shows every prompt under a caption a user reads,
+// not its label (nor a blank over "#0" to "#9"), and wide enough for its box; the module still
+// finds each prompt by its label.
+TEST_F(SeedCompany, ThePageOfTheLinesOrdersCaptionsItsPrompts) {
+  ASSERT_EQ(session_keys(s_, menu_, "\t\t\t\t\t\t\t\t\t\t\t\r"), session_ok);
+  PWS *si = nullptr;
+  ASSERT_EQ(session_follow(s_, menu_, session_wait_ms, &si), session_idle);
+  memory_module *scr = si->screen_rec;
+  ASSERT_NE(scr, nullptr);
+  const auto text = [&](int16_t f, int16_t p) { return text_of(scr, f, p); };
+  int shown = 0;
+  for (int16_t p = 1; p < 400; ++p) {
+    const std::string label = text(scr_field::label, p);
+    if (label.empty() || text(scr_field::page, p) != "2") continue;
+    SCOPED_TRACE(label);
+    const std::string caption = text(scr_field::patch_text, p);
+    EXPECT_NE(caption, label);
+    EXPECT_NE(caption.find_first_not_of(' '), std::string::npos) << "a blank caption";
+    // About 8 units a character at the page's font size.
+    const int width = std::atoi(text(scr_field::patch_width, p).c_str());
+    EXPECT_LE(static_cast<int>(caption.size()) * 8, width) << caption << " cut off in " << width;
+    EXPECT_EQ(session_prompt(s_, si, label.c_str()), static_cast<uint16_t>(p));
+    ++shown;
+  }
+  EXPECT_GT(shown, 0) << "the page has prompts";
+  EXPECT_EQ(text(scr_field::patch_text, session_prompt(s_, si, "BY")), "Pay type");
   msg_log_clear();
   session_answer("Y");
   ASSERT_EQ(session_keys(s_, si, "\x1b"), session_ok);

@@ -39,9 +39,12 @@ put() { click "$1" "$2"; type_text "$3"; tabs 1; }
 # lines_of FILE: the prompts' lines of a text written by `text`, but the clock's.
 # The window's reader marks a cell cut that a box once lay over, and reads a scrolled cell's
 # text without one of its blanks, where headless reads neither: what cut cells show is compared
-# without their blanks (the form saved holds what was typed, blank for blank).
+# without their blanks (the form saved holds what was typed, blank for blank). The database
+# lines (DB n) hold each host's own company folder, longer than their cells: where a repaint
+# clipped to a box ran through one of its characters the window's reader loses that character,
+# so they are left out here; the saved form, compared byte for byte, holds the folder.
 lines_of() {
-  grep -E '^[^ :]+( [0-9]+)?( cut)?:' "$1" | grep -vE '^(@T|outside):' | sed -E '/^[^ :]+( [0-9]+)? cut:/{s/ cut:/:/;h;s/^([^:]*: ).*/\1/;x;s/^[^:]*: //;s/ //g;H;x;s/\n//}'
+  grep -E '^[^ :]+( [0-9]+)?( cut)?:' "$1" | grep -vE '^(@T|outside|DB [0-9]+( cut)?):' | sed -E '/^[^ :]+( [0-9]+)? cut:/{s/ cut:/:/;h;s/^([^:]*: ).*/\1/;x;s/^[^:]*: //;s/ //g;H;x;s/\n//}'
 }
 # settled NAME: both hosts have taken every key so far: the window's prompts (the screen's text,
 # written as text_of writes it) come to read as headless, each host's company folder read as the

@@ -4,9 +4,13 @@
 # After each step (`check`) the X window is grabbed (xwd) and compared with the headless main
 # window's picture of that step (the tour's `window`), which must also have changed from the step
 # before. The sourcing script gives its arguments on (DEMO_COMPANY VANTA_HOST WINDOW_COMPARE
-# DEMO_SOURCES WORK) and may set host_timeout (seconds) first.
+# DEMO_SOURCES WORK) and may set host_timeout (seconds) first, and company_sources (the folder
+# the company is made from, DEMO_SOURCES unless given) with company_lib (a product library the
+# builder gives it, --lib) for another company than the demo's.
 set -euo pipefail
 builder=$1 host=$2 compare=$3 sources=$4 work=$5
+company_sources=${company_sources:-$sources}
+company_lib=${company_lib:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 host_timeout=${host_timeout:-240}
 differ="$here/png_differ.py"
@@ -31,8 +35,10 @@ mkdir -p "$work/real/shots" "$work/headless/shots" "$work/config" "$work/real/co
 # The PDF printer is told the file it writes next through its settings file in the configuration
 # folder: the test's own, and each host's own, since both print at the same moment.
 export XDG_CONFIG_HOME="$work/config"
-timeout 60 "$builder" "$sources" "$work/real/company" >/dev/null
-timeout 60 "$builder" "$sources" "$work/headless/company" >/dev/null
+builder_args=()
+[ -z "$company_lib" ] || builder_args=(--lib "$company_lib")
+timeout 60 "$builder" "${builder_args[@]}" "$company_sources" "$work/real/company" >/dev/null
+timeout 60 "$builder" "${builder_args[@]}" "$company_sources" "$work/headless/company" >/dev/null
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
 start_xvfb "$work"

@@ -110,19 +110,20 @@ says s06-seed-invoice-lot-line "NA: GREENACRES" "FL: K" "IN 1: CORN.L1" "QS 1: 2
   "PK 1: 50LB BAG" "UP 1: 25.0000" "AM 1: 500.00"
 says s07-seed-invoice-typed "IN 2: SOY.S1" "QS 2: 600" "UM 2: L" "PK 2: 60LB BAG" "AM 2: 288.00" \
   "GT: $total"
-says s09-seed-invoice-paid-cash "BY: CASH"
-says s10-seed-invoice-filed "SI: S-1002"
-says s11-seed-invoice-shown-again "SI: $number" "NA: GREENACRES" "PK 1: 50LB BAG" \
+says s09-seed-invoice-order "SO 1: SO-501"
+says s10-seed-invoice-paid-cash "BY: CASH"
+says s11-seed-invoice-filed "SI: S-1002"
+says s12-seed-invoice-shown-again "SI: $number" "NA: GREENACRES" "PK 1: 50LB BAG" \
   "UP 1: 25.0000" "UP 2: .4800" "GT: $total"
 n=0
 for row in "${lines[@]}"; do
   n=$((n + 1))
   read -r item quantity unit <<<"$row"
-  says s11-seed-invoice-shown-again "IN $n: $item" "QS $n: $quantity" "UM $n: $unit"
+  says s12-seed-invoice-shown-again "IN $n: $item" "QS $n: $quantity" "UM $n: $unit"
 done
-grep -q "^IN $((n + 1)): ." "$shots/s11-seed-invoice-shown-again.txt" 2>/dev/null &&
+grep -q "^IN $((n + 1)): ." "$shots/s12-seed-invoice-shown-again.txt" 2>/dev/null &&
   { echo "the invoice shown again has a line the record does not"; faults=1; }
-says s13-seed-invoice-voided "SI: S-1002"
+says s14-seed-invoice-voided "SI: S-1002"
 
 # The invoice form printed on filing: the one PDF of the tour, the invoice's customer, the lot
 # line whole with its package, and the total the screen and the record have.

@@ -1425,8 +1425,9 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf) {
 bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (!journalled(db) || !buf || count == 0) return false;
   jnl_db &j = journals[db];
-  // Only the owner changes its pages, so it reads them without the stage lock.
-  if (j.shadows.used == 0 || j.owner.load(std::memory_order_relaxed) != win_thread_id())
+  // Only the owner changes its pages, so it reads them without the stage lock; another thread
+  // looks at none of them, not even their count.
+  if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
     return false;
   // The pages of a read as large as an index block are looked at first: a read that they do
   // not hold whole copies nothing.

@@ -30,6 +30,7 @@
 #include "common/biz/cardpay.h"
 #include "common/global_block.h"
 #include "common/record.h"
+#include "host/filed_texts.h"
 #include "host/host_dialog.h"
 #include "host/host_window.h"
 #include "host/payroll_filed.h"
@@ -491,26 +492,6 @@ class tour_props {
   std::ofstream pole_out_;
 };
 
-// "KEY = VALUE" of a `setting` or `station` line -> false when there is no " = ".
-// A field element's text up to its end mark (0xFF or NUL).
-std::string element_text(memory_module *r, int16_t field, int16_t element) {
-  const char *t = fld_text(r, field, element);
-  std::string out;
-  for (; t && *t && static_cast<unsigned char>(*t) != 0xFF; ++t) out += *t;
-  return out;
-}
-
-// A decimal text with its trailing zeros and point gone ("2.00" -> "2"), for comparing.
-std::string plain_number(std::string t) {
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  if (t.find('.') != std::string::npos) {
-    t.erase(t.find_last_not_of('0') + 1);
-    if (!t.empty() && t.back() == '.') t.pop_back();
-  }
-  return t;
-}
-
 std::string hundredths_text(int64_t a) {
   char t[40];
   std::snprintf(t, sizeof t, "%s%lld.%02lld", a < 0 ? "-" : "",
@@ -587,14 +568,7 @@ bool order_filed_as(const std::vector<std::string> &words, bool none, std::strin
 // customer's account (or into cash); `filed invoice NUMBER none`: no invoice is filed under NUMBER.
 // True when it is so; else *why says what the records hold.
 bool invoice_filed_as(const std::string &arg, std::string *why) {
-  std::vector<std::string> words;
-  for (size_t i = 0; i < arg.size();) {
-    const size_t b = arg.find_first_not_of(' ', i);
-    if (b == std::string::npos) break;
-    const size_t e = std::min(arg.find(' ', b), arg.size());
-    words.push_back(arg.substr(b, e - b));
-    i = e;
-  }
+  const std::vector<std::string> words = filed_words(arg);
   const bool kind_ok = !words.empty() && (words[0] == "invoice" || words[0] == "order");
   const bool none = kind_ok && words.size() == 3 && words[2] == "none";
   if (!none && (!kind_ok || words.size() < 4 || words[words.size() - 2] != "total" ||

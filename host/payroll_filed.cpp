@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/record.h"
+#include "host/filed_texts.h"
 #include "programs/common/employee_payroll.h"
 #include "programs/common/paycheck_record.h"
 #include "programs/common/ticket_record.h"
@@ -26,18 +27,6 @@ namespace {
 constexpr int16_t db = rec_db_first_data;
 // Bounds of what is read, so a damaged record cannot run the reading on without end.
 constexpr int16_t most_lines = 500;
-
-std::vector<std::string> split(const std::string &s) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t b = s.find_first_not_of(' ', i);
-    if (b == std::string::npos) break;
-    const size_t e = std::min(s.find(' ', b), s.size());
-    out.push_back(s.substr(b, e - b));
-    i = e;
-  }
-  return out;
-}
 
 // A record read by its address; freed when it goes.
 struct record {
@@ -70,28 +59,13 @@ std::string trimmed(std::string t) {
   return t;
 }
 
-// A decimal text as compared: no blanks, thousands commas or dollar sign, no trailing zeros
-// after the point, no point left bare ("1,142.50" -> "1142.5", "2.00" -> "2", ".00" -> "0").
-std::string plain(std::string t) {
-  std::string out;
-  for (char c : t)
-    if (c != ' ' && c != ',' && c != '$') out += c;
-  if (out.find('.') != std::string::npos) {
-    out.erase(out.find_last_not_of('0') + 1);
-    if (!out.empty() && out.back() == '.') out.pop_back();
-  }
-  if (out.empty() || out == "-") return "0";
-  if (out[0] == '.') out.insert(0, "0");
-  return out;
-}
-
 // v / scale (100, 1,000 or 10,000) as a plain decimal.
 std::string scaled(int64_t v, int64_t scale) {
   const int places = scale >= 10000 ? 4 : scale >= 1000 ? 3 : 2;
   char t[48];
   const long long a = v < 0 ? -static_cast<long long>(v) : static_cast<long long>(v);
   std::snprintf(t, sizeof t, "%s%lld.%0*lld", v < 0 ? "-" : "", a / scale, places, a % scale);
-  return plain(t);
+  return plain_number(t);
 }
 std::string hundredths(int64_t v) {
   return scaled(v, 100);
@@ -293,8 +267,8 @@ bool ticket_filed_as(const std::vector<std::string> &w, const std::string &shots
   std::string wanted, got;
   if (lines_end > 4) {
     for (size_t i = 4; i < lines_end; i += 5)
-      wanted += w[i] + " " + plain(w[i + 1]) + " " + plain(w[i + 2]) + " " + w[i + 3] + " " +
-                w[i + 4] + "; ";
+      wanted += w[i] + " " + plain_number(w[i + 1]) + " " + plain_number(w[i + 2]) + " " +
+                w[i + 3] + " " + w[i + 4] + "; ";
     for (const ticket_line &l : held.lines)
       got += or_dash(l.category) + " " + l.hours + " " + l.rate + " " + or_dash(l.codes) + " " +
              or_dash(l.account) + "; ";
@@ -368,7 +342,7 @@ bool check_filed_as(const std::vector<std::string> &w, const std::string &arg,
     *why = "paycheck " + number + " has no journal entry";
     return false;
   }
-  const std::string wanted = w[2] + " gross " + plain(w[4]) + " net " + plain(w[6]) +
+  const std::string wanted = w[2] + " gross " + plain_number(w[4]) + " net " + plain_number(w[6]) +
                              (memo.empty() ? "" : " memo " + memo);
   const std::string got = or_dash(employee) + " gross " + hundredths(gross) + " net " +
                           hundredths(net) + (held_memo.empty() ? "" : " memo " + held_memo);
@@ -394,7 +368,7 @@ bool ytd_filed_as(const std::vector<std::string> &w, const std::string &shots, s
   const std::string net = hundredths(emp_i32(p.r, emp_item::ytd_net));
   if (!write_read_back(shots, "filed-ytd-" + w[1] + ".txt", {{"gross", gross}, {"net", net}}, why))
     return false;
-  const std::string wanted = "gross " + plain(w[3]) + " net " + plain(w[5]);
+  const std::string wanted = "gross " + plain_number(w[3]) + " net " + plain_number(w[5]);
   const std::string got = "gross " + gross + " net " + net;
   if (got == wanted) return true;
   *why = "the year to date of " + w[1] + " is " + got + ", not " + wanted;
@@ -404,12 +378,12 @@ bool ytd_filed_as(const std::vector<std::string> &w, const std::string &shots, s
 }  // namespace
 
 bool payroll_filed_kind(const std::string &arg) {
-  const std::vector<std::string> w = split(arg);
+  const std::vector<std::string> w = filed_words(arg);
   return !w.empty() && (w[0] == "ticket" || w[0] == "check" || w[0] == "ytd");
 }
 
 bool payroll_filed_as(const std::string &arg, const std::string &shots, std::string *why) {
-  const std::vector<std::string> w = split(arg);
+  const std::vector<std::string> w = filed_words(arg);
   if (w.empty()) return false;
   if (w[0] == "ticket") return ticket_filed_as(w, shots, why);
   if (w[0] == "check") return check_filed_as(w, arg, shots, why);

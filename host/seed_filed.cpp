@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/record.h"
+#include "host/filed_texts.h"
 #include "rt/field.h"
 #include "rt/transact.h"
 
@@ -40,25 +41,6 @@ constexpr int16_t name_record = 1;      // 64-bit: the customer record of the na
 constexpr int16_t customer_taken = 29;  // text, 4 decimals: the allocation taken this year
 
 constexpr int16_t db = rec_db_first_data;
-
-std::string element_text(memory_module *r, int16_t field, int16_t element) {
-  const char *t = r ? fld_text(r, field, element) : nullptr;
-  std::string out;
-  for (; t && *t && static_cast<unsigned char>(*t) != 0xFF; ++t) out += *t;
-  return out;
-}
-
-// A decimal text with its blanks, trailing zeros and point gone ("2.00" -> "2").
-std::string plain_number(std::string t) {
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  if (t.find('.') != std::string::npos) {
-    t.erase(t.find_last_not_of('0') + 1);
-    if (!t.empty() && t.back() == '.') t.pop_back();
-  }
-  if (t.empty() || t == "-") t = "0";
-  return t;
-}
 
 // A whole number of 10^-places units as a plain decimal text.
 std::string scaled_text(int64_t v, int places) {
@@ -162,14 +144,7 @@ int clause_words(const std::string &clause) {
 }  // namespace
 
 bool seed_filed_as(const std::string &arg, std::string *why) {
-  std::vector<std::string> words;
-  for (size_t i = 0; i < arg.size();) {
-    const size_t b = arg.find_first_not_of(' ', i);
-    if (b == std::string::npos) break;
-    const size_t e = std::min(arg.find(' ', b), arg.size());
-    words.push_back(arg.substr(b, e - b));
-    i = e;
-  }
+  const std::vector<std::string> words = filed_words(arg);
   const char *usage =
       "filed seed needs: invoice NUMBER, then line ITEM.LOT QUANTITY UNIT, total AMOUNT, "
       "balanced, voided, lot CODE QUANTITY, order NUMBER QUANTITY, allocation CUSTOMER QUANTITY "

@@ -55,30 +55,8 @@ if [ "$mode" = xvfb ] && grep -q "no display" "$work/seed-host.log"; then
 fi
 
 faults=0
-# Every picture the tour names, each with more than one colour in it; the first `shot` and
-# `window` after each `follow` differ from the last before it (the parent's).
-for name in $(sed -n 's/^[[:space:]]*\(shot\|window\)[[:space:]]\+//p' "$tour"); do
-  png="$shots/$name.png"
-  if [ ! -s "$png" ]; then echo "missing: $png"; faults=1; continue; fi
-  python3 "$here/png_colours.py" "$png" || faults=1
-done
-pairs=$(awk '
-  $1 == "shot" || $1 == "window" {
-    if (pending[$1] != "") { print pending[$1], $2; pending[$1] = "" }
-    last[$1] = $2
-  }
-  $1 == "follow" {
-    follows++
-    if (last["shot"] == "") print "-", "-"
-    pending["shot"] = last["shot"]; pending["window"] = last["window"]
-  }
-  END { if (!follows) print "-", "-" }' "$tour")
-while read -r before after; do
-  if [ "$before" = - ]; then
-    echo "the seed tour follows no opened screen, or pictures none before it"; faults=1; continue
-  fi
-  python3 "$here/png_differ.py" "$shots/$before.png" "$shots/$after.png" || faults=1
-done <<<"$pairs"
+source "$here/tour_pictures.sh"
+tour_pictures "$tour" "$shots"
 for name in $(sed -n 's/^[[:space:]]*text[[:space:]]\+//p' "$tour"); do
   [ -s "$shots/$name.txt" ] || { echo "missing: $shots/$name.txt"; faults=1; }
 done

@@ -52,34 +52,9 @@ if [ "$mode" = xvfb ] && grep -q "no display" "$work/host.log"; then
   echo "the host did not open its window on $DISPLAY"; exit 1
 fi
 
-# Every picture the tour names, each with more than one colour in it.
 faults=0
-for name in $(sed -n 's/^[[:space:]]*\(shot\|window\)[[:space:]]\+//p' "$sources/tour.txt"); do
-  png="$work/shots/$name.png"
-  if [ ! -s "$png" ]; then echo "missing: $png"; faults=1; continue; fi
-  if ! python3 "$(dirname "$0")/png_colours.py" "$png"; then faults=1; fi
-done
-# A screen opened from another and followed is pictured itself: the first `shot` after each
-# `follow` differs from the last one before it (its parent's), and so does the first `window`
-# from the last before it (the main window now shows the opened screen too).
-pairs=$(awk '
-  $1 == "shot" || $1 == "window" {
-    if (pending[$1] != "") { print pending[$1], $2; pending[$1] = "" }
-    last[$1] = $2
-  }
-  $1 == "follow" {
-    follows++
-    if (last["shot"] == "") print "-", "-"
-    pending["shot"] = last["shot"]; pending["window"] = last["window"]
-  }
-  END { if (!follows) print "-", "-" }' "$sources/tour.txt")
-while read -r before after; do
-  if [ "$before" = - ]; then
-    echo "the tour follows no opened screen, or pictures none before it"; faults=1; continue
-  fi
-  if ! python3 "$(dirname "$0")/png_differ.py" "$work/shots/$before.png" "$work/shots/$after.png"
-  then faults=1; fi
-done <<<"$pairs"
+source "$(dirname "$0")/tour_pictures.sh"
+tour_pictures "$sources/tour.txt" "$work/shots"
 # The invoice previewed on the screen: its preview is a picture of its own, not the invoice's,
 # and Esc brought the invoice back.
 for pair in "19c-sales-invoice-printed 19c1-sales-invoice-preview" \

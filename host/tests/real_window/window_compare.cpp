@@ -6,7 +6,9 @@
 // Exit 0 when every pixel of the grab is within a small tolerance of the drawn picture (the
 // two come from the same pixels, so only a copy that rounds may differ), 1 when they differ
 // (it says how many pixels, and the first of them), 2 when a file can't be read. GRAB.png,
-// when given, receives the grab as a PNG to look at.
+// when given, receives the grab as a PNG to look at. WINDOW_COMPARE_IGNORE, when set, names
+// rectangles "X,Y,W,H" (several apart by ';') left out of the comparison: a clock that one side
+// has turned to the next minute and the other not yet.
 #include <cairo.h>
 
 #include <cstdint>
@@ -124,6 +126,30 @@ bool write_png(const char *path, const picture &p) {
   return ok;
 }
 
+struct rect {
+  int x, y, w, h;
+};
+
+std::vector<rect> ignored() {
+  std::vector<rect> out;
+  const char *t = std::getenv("WINDOW_COMPARE_IGNORE");
+  while (t && *t) {
+    rect r{};
+    int used = 0;
+    if (std::sscanf(t, "%d,%d,%d,%d%n", &r.x, &r.y, &r.w, &r.h, &used) != 4) break;
+    out.push_back(r);
+    t += used;
+    if (*t == ';') ++t;
+  }
+  return out;
+}
+
+bool left_out(const std::vector<rect> &rs, int x, int y) {
+  for (const rect &r : rs)
+    if (r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) return true;
+  return false;
+}
+
 bool near(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
@@ -158,12 +184,13 @@ int main(int argc, char **argv) {
                 drawn.width, drawn.height);
     return 1;
   }
+  const std::vector<rect> skip = ignored();
   long differ = 0;
   int fx = -1, fy = -1;
   for (int y = 0; y < grab.height; ++y)
     for (int x = 0; x < grab.width; ++x) {
       const size_t i = static_cast<size_t>(y) * grab.width + x;
-      if (near(drawn.px[i], grab.px[i])) continue;
+      if (near(drawn.px[i], grab.px[i]) || left_out(skip, x, y)) continue;
       if (differ++ == 0) {
         fx = x;
         fy = y;

@@ -13,6 +13,9 @@
 # The seed company is made from DEMO_SOURCES' seed folder with the seed product library, the
 # build's data/lib/seed beside the builder's tools/demo.
 host_timeout=300
+# The clock (@T, at 896,8 and 92 wide) is left out of the pictures compared: on a slow machine
+# one host can show the next minute for longer than a step waits for the other to turn to it.
+export WINDOW_COMPARE_IGNORE="894,6,96,24"
 company_sources="$4/seed"
 company_lib="$(cd "$(dirname "$1")/../../data/lib/seed" && pwd)"
 source "$(dirname "$0")/real_window_lib.sh"

@@ -35,7 +35,16 @@ click() {
   xdotool mousemove --window "$win" "$4" "$5" click 1
 }
 # put LABEL LINE TEXT: a click on that line and TEXT typed there, left with Tab.
-put() { click "$1" "$2"; type_text "$3"; tabs 1; }
+# Both hosts have taken the click before the text is typed: a slow host (a sanitizer's build)
+# would otherwise take keys typed at once after it into the cell the cursor was in.
+clicks=0
+put() {
+  click "$1" "$2"
+  clicks=$((clicks + 1))
+  tell wait "say click.$clicks"
+  heard 8 "click.$clicks"; heard 6 "click.$clicks"
+  type_text "$3"; tabs 1
+}
 # lines_of FILE: the prompts' lines of a text written by `text`, but the clock's.
 # The window's reader marks a cell cut that a box once lay over, and reads a scrolled cell's
 # text without one of its blanks, where headless reads neither: what cut cells show is compared

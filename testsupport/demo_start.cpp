@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "common/bytes.h"
 #include "common/get.h"
 #include "common/global_block.h"
 #include "common/prompt_record.h"
 #include "common/record.h"
+#include "common/rt/access.h"
 #include "common/rt/database.h"
 #include "common/rt/error.h"
 #include "common/rt/field.h"
@@ -34,6 +36,18 @@ bool line_middle(session *s, PWS *w, const std::string &label, int line, int32_t
   *x = p->mask.x + p->mask.width / 2;
   *y = p->mask.y + p->mask.edge_top + inner * (line - 1) / lines + inner / lines / 2;
   return true;
+}
+
+// The clock of a run: 9:00 a.m. on the work date, so that two runs' screens show the same time
+// of day however long apart each step is taken.
+int64_t nine_in_the_morning() {
+  std::tm tm{};
+  tm.tm_year = 2026 - 1900;
+  tm.tm_mon = 11;
+  tm.tm_mday = 28;
+  tm.tm_hour = 9;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
 }
 
 }  // namespace
@@ -67,7 +81,12 @@ void demo_sign_on(uint32_t access, std::initializer_list<demo_right> rights) {
   up_sign_on(clerk);
   up_store_set_access(clerk, access);
   for (const demo_right &r : rights) up_store_set_right(clerk, r.rights_class, r.item, r.bits);
+  demo_hold_clock();
+}
+
+void demo_hold_clock() {
   globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  acc_set_clock(nine_in_the_morning);
 }
 
 int demo_fail(session *s, const char *what) {

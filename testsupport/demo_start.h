@@ -25,8 +25,12 @@ int demo_begin(int argc, char **argv, const char *name, demo_start *out);
 struct demo_right {
   uint32_t rights_class, item, bits;
 };
-// The clerk "CLERK" signed on with the access mask and the rights, the work date 12/28/2026.
+// The clerk "CLERK" signed on with the access mask and the rights, and the clock held
+// (demo_hold_clock).
 void demo_sign_on(uint32_t access, std::initializer_list<demo_right> rights);
+// The work date set to 12/28/2026 and the clock held at 9:00 a.m. that day (the time of day new
+// documents stamp), so that two runs' screens agree however long apart each step is taken.
+void demo_hold_clock();
 
 // What a program ends with when its start failed after the session started: what failed (and
 // the first message logged) said on the standard error, the session stopped. -> 1.

@@ -123,19 +123,3 @@ window_same() {
   diff -u "$headless/$shot.txt" "$demo_dir/$shot.txt" ||
     { echo "step $shot: the window's text differs"; exit 1; }
 }
-
-# rerun_if_the_minute_turns "$@", first thing in a test whose screens show the time of day to
-# the minute: the headless pictures are made before the window's, so a run during which the
-# minute turns compares two times; such a run is made again, up to three runs in all (a slow,
-# loaded machine can see the minute turn twice; a failure in the same minute stands).
-rerun_if_the_minute_turns() {
-  [ -z "${VANTA_MINUTE_RERUN:-}" ] || return 0
-  local minute run
-  for run in 1 2 3; do
-    minute=$(date +%H%M)
-    VANTA_MINUTE_RERUN=1 "$0" "$@" && exit 0
-    [ "$(date +%H%M)" != "$minute" ] || exit 1
-    [ "$run" -eq 3 ] || echo "the minute turned during the run; once more"
-  done
-  exit 1
-}

@@ -245,6 +245,10 @@ int32_t acc_get_weight(char *reading, int32_t max, char *unit, int32_t unit_max)
 
 }  // extern "C"
 
+// The calendar time the dates and the time of day above are taken from, in seconds since 1970
+// (the system's clock; null gives it back). Fixtures that compare two runs' screens hold it.
+void acc_set_clock(int64_t (*seconds)());
+
 // A 16-bit flag word keeps the letters from 'G' on as the document's own (acc_bits_to_flags16).
 inline char *acc_bits_to_flags(uint16_t mask, char *buf, int32_t max) {
   return acc_bits_to_flags16(mask, buf, max);

@@ -1,4 +1,5 @@
 // Today's date and time of day, and the current accounting period from the company settings.
+#include <atomic>
 #include <ctime>
 
 #include "global_block.h"
@@ -8,8 +9,14 @@
 
 namespace {
 
+int64_t system_seconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<int64_t (*)()> clock_seconds{system_seconds};
+
 std::tm local_now() {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = static_cast<std::time_t>(clock_seconds.load()());
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
@@ -22,6 +29,10 @@ uint16_t setting_date(const char *key) {
 }
 
 }  // namespace
+
+void acc_set_clock(int64_t (*seconds)()) {
+  clock_seconds.store(seconds ? seconds : system_seconds);
+}
 
 extern "C" {
 

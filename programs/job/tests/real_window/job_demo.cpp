@@ -62,6 +62,7 @@
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
 #include "testsupport/screen_text.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ int main(int argc, char **argv) {
   acme = file_customer(db, "ACME", "Acme Builders");
   up_sign_on(clerk);
   up_store_set_right(clerk, 2048, 35, 0xFFFF);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   PWS *w = nullptr;
   if (session_open(s, "JOB", &w) != session_ok || !job_of(w)) {
     std::fprintf(stderr, "the screen did not open: %s\n", msg_log_text(0));

@@ -12,8 +12,6 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/journal_steps.sh"
-# Made once more when the minute turns during the run (the screen shows the time of day).
-rerun_if_the_minute_turns "$@"
 journal_begin
 
 # "KEYS|SHOT": the keys of a step (\t Tab, \r Enter, \F F10, \V F8, whose question is answered

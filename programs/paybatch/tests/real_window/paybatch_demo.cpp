@@ -190,7 +190,7 @@ int main(int argc, char **argv) {
   // The sample withholding tables, as a company keeps them in its folder.
   std::filesystem::copy_file(std::filesystem::path(VANTA_SOURCE_DIR) / "data/withhold/WITHHOLD.TXT",
                              std::filesystem::path(argv[2]) / "WITHHOLD.TXT");
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   if (!make_company(static_cast<int16_t>(db_current()))) {
     std::fprintf(stderr, "the company's records were not made: %s\n", msg_log_text(0));
     session_stop(s);

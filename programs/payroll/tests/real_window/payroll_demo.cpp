@@ -168,7 +168,7 @@ int main(int argc, char **argv) {
   up_sign_on(clerk);
   up_store_set_access(clerk, 16);
   up_store_set_right(clerk, 16, 17, 0x1 | 0x4 | 0x8);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   PWS *w = nullptr;
   if (tables) {
     std::error_code ec;

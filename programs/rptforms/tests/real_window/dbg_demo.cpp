@@ -38,6 +38,7 @@
 #include "rptforms.h"
 #include "screen/drive/drive.h"
 #include "testsupport/screen_text.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int main(int argc, char **argv) {
   up_store_set_access(user, 0x6000000);
   up_store_set_right(user, 0x10000000, 0, 0x8000);
   up_sign_on(user);
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   PWS *w = nullptr;
   if (session_open(s, "RG_REPORT", &w) != session_ok || !fill_form(s, w, forms)) {
     std::fprintf(stderr, "the designer did not open: %s\n", msg_log_text(0));

@@ -10,7 +10,6 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
-rerun_if_the_minute_turns "$@"
 
 begin_window_test
 

@@ -9,8 +9,6 @@ set -euo pipefail
 demo=$1 compare=$2 golden=$3 work=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/window_steps.sh"
-# Made once more when the minute turns during the run (the screen shows the time of day).
-rerun_if_the_minute_turns "$@"
 
 begin_window_test
 

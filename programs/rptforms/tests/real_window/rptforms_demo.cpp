@@ -59,6 +59,7 @@
 #include "rptforms.h"
 #include "screen/drive/drive.h"
 #include "testsupport/screen_text.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int main(int argc, char **argv) {
   }
   if (sdl) msg_set_backend(host_dialog_backend);
   up_define_store_tables(static_cast<int16_t>(db_current()));
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   PWS *w = nullptr;
   // The clock the screen shows is set, so that the headless and the window pictures of a step
   // agree whenever each is taken.

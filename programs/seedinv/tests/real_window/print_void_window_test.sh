@@ -17,7 +17,6 @@ set -euo pipefail
 demo=$1 compare=$2 work=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../testsupport/xvfb.sh"
-rerun_if_the_minute_turns "$@"
 need_tools Xvfb xdotool xwd pdftotext
 trap stop_demo EXIT
 

@@ -188,7 +188,7 @@ int main(int argc, char **argv) {
   seed_installation installation;
   seed_corn corn;
   global_block *gb = globals_block();
-  gb->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   if (!seed_install_fill(db, user, &installation) ||
       smod_store_number(db, "si", "si", 0, gb->station_id, "S-1001") != 0 ||
       (lines && !seed_install_corn(db, &corn)) ||

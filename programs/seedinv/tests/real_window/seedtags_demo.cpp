@@ -41,6 +41,7 @@
 #include "seedinv.h"
 #include "seedinv_start.h"
 #include "testsupport/demo_commands.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ int main(int argc, char **argv) {
   seed_installation installation;
   seed_corn corn;
   global_block *gb = globals_block();
-  gb->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   if (!seed_install_fill(db, user, &installation) || !seed_install_corn(db, &corn) ||
       smod_store_number(db, "so", "pt", 0, gb->station_id, "10000") != 0) {
     std::fprintf(stderr, "the installation was not filed: %s\n", msg_log_text(0));

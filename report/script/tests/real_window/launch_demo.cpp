@@ -49,6 +49,7 @@
 #include "screen/run/task_box.h"
 #include "testsupport/demo_commands.h"
 #include "testsupport/screen_text.h"
+#include "testsupport/demo_start.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "the session did not start: %s\n", msg_log_text(0));
     return 1;
   }
-  globals_block()->work_date = str_date_from_ymd(2026, 12, 28);
+  demo_hold_clock();
   // The user at the window may run tasks by name.
   up_define_store_tables(static_cast<int16_t>(db_current()));
   up_sign_on("ALICE");

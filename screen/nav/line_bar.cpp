@@ -52,12 +52,16 @@ bool on_page(PWS *w, uint16_t n, const prompt_rec *p, uint16_t page) {
 
 // acc_goto_page (what programs and the page keys call) shows a page through the page switch:
 // the new page painted and the cursor put on it. Before the first paint, or in a work space
-// without a screen, only the page number changes: the first paint shows that page.
+// without a screen, only the page number changes: the first paint shows that page. A screen
+// painted once stays so when the mark of its latest paint is taken off (as when a screen over
+// it ends, until it is painted again): only the number changed there left the cursor on a
+// prompt of the page before, which takes no key, and the loop ran for ever.
 int32_t goto_page(int32_t n) {
   PWS *w = trace_current_pws();
   if (!w) return 0;
   if (n < 1) return w->cur_page;
-  if (w->screen_rec && w->maxprompt && (w->pws_flags11 & pws11_painted)) {
+  const bool painted = (w->pws_flags11 & pws11_painted) || (w->pws_flags10 & pws10_painted);
+  if (w->screen_rec && w->maxprompt && painted) {
     if (n != w->cur_page) swap_page_3(static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
   } else if (n <= (w->page_count ? w->page_count : 255)) {
     w->cur_page = static_cast<uint8_t>(n);

@@ -4,6 +4,7 @@
 // covered.
 #include "screen/nav/line_bar.h"
 #include "paint_env.h"
+#include "rt/access.h"
 #include "screen/nav/nav_loop.h"
 
 namespace {
@@ -132,6 +133,20 @@ TEST_F(line_bar, TheExportedPageSwitchShowsThePageAndPlacesTheCursor) {
   EXPECT_FALSE(snapshot() == page1) << "the new page is painted";
   EXPECT_EQ(swap_page(9), 4) << "a page above the highest shows the highest";
   EXPECT_EQ(w->cur_prompt, LAST);
+}
+
+// A screen painted once is switched in full when the mark of its latest paint is off, as it is
+// after a screen over it has ended: changing only the page number left the cursor on a prompt
+// of the page before, which the page shown hides and which takes no key.
+TEST_F(line_bar, APaintedScreenWhoseLatestPaintMarkIsOffIsSwitchedInFull) {
+  load(pages_screen);
+  scrndspl(3);
+  w->cur_prompt = A2;
+  w->cur_line = 1;
+  w->pws_flags11.fetch_and(~pws11_painted);
+  EXPECT_EQ(acc_goto_page(2), 2);
+  EXPECT_EQ(w->cur_prompt, B1) << "the cursor is put on the page shown";
+  EXPECT_EQ(rec(A2)->shown, 1) << "page 1's prompts are hidden on page 2";
 }
 
 TEST_F(line_bar, APageWithNothingToEnterLeavesNoCursor) {

@@ -101,6 +101,7 @@ for row in "${lines[@]}"; do
 done
 grep -q "^IN $((n + 1)): ." "$shots/s12-seed-invoice-shown-again.txt" 2>/dev/null &&
   { echo "the invoice shown again has a line the record does not"; faults=1; }
+says s13-seed-invoice-shown-page-2 "@: Select:" "SO 1: SO-501" "BY: CASH"
 says s14-seed-invoice-voided "SI: S-1002"
 
 # The invoice form printed on filing: the one PDF of the tour, the invoice's customer, the lot

@@ -61,8 +61,8 @@
 #include "screen/drive/drive.h"
 #include "testsupport/company_db.h"
 #include "testsupport/demo_commands.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/demo_start.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "host/session.h"
 #include "rptforms.h"
 #include "screen/drive/drive.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/demo_start.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 

@@ -58,8 +58,8 @@
 #include "platform/ui/window.h"
 #include "rptforms.h"
 #include "screen/drive/drive.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/demo_start.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 

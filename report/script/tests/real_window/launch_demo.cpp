@@ -48,8 +48,8 @@
 #include "report/script/tests/launch_fixture.h"
 #include "screen/run/task_box.h"
 #include "testsupport/demo_commands.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/demo_start.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 

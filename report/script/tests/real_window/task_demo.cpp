@@ -39,8 +39,8 @@
 #include "report/script/dictionary.h"
 #include "screen/run/task_box.h"
 #include "testsupport/demo_commands.h"
-#include "testsupport/screen_text.h"
 #include "testsupport/demo_start.h"
+#include "testsupport/screen_text.h"
 
 namespace {
 

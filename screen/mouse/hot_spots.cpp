@@ -314,6 +314,9 @@ void hot_spot_onoff(uint16_t flags, const prompt_cell *cell, const uint32_t *col
   if ((w->pws_flags3 & pws3_button_only) || (w->pws_flags4 & pws4_no_frames)) return;
   prompt_rec *p = pws_prompt_of(w, prompt);
   if (!p || cell->width <= 3 || cell->height <= 3) return;
+  // A prompt hidden (by the page shown, or painted away) has no frame: one drawn would stand on
+  // the prompt shown in its place.
+  if (p->shown == 1) return;
   dc_guard lock(w);
   const uint32_t style = low((flags & hso_current) ? cell->colour2 : cell->colour1);
   const bool plain = (w->pws_flags3 & (pws3_sel_repaint | pws3_row_current)) ||

@@ -141,6 +141,22 @@ TEST_F(hot_spots, FramesAreNotDrawnInButtonOnlyModeOrForOtherScreensPrompts) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A prompt the page shown hides shares its place with one shown there: its frame, drawn, would
+// stand on that one (the invoice number's on the second page's first box). Shown, it is drawn.
+TEST_F(hot_spots, AHiddenPromptsFrameIsNotDrawn) {
+  prompt_rec *p = add_prompt(1, 40, 40, 30, 20);
+  w_->cur_line = 1;
+  w_->display_mask_set[1] = gfx_test::red;
+  w_->display_mask_set[2] = gfx_test::blue;
+  const std::vector<uint32_t> before = snapshot();
+  p->shown = 1;
+  hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);
+  EXPECT_EQ(snapshot(), before);
+  p->shown = 0xFF;
+  hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);
+  EXPECT_NE(snapshot(), before);
+}
+
 TEST_F(hot_spots, TheLighterShadeIsCappedAtWhite) {
   struct Case {
     uint32_t in, out;

@@ -32,7 +32,9 @@
 
 namespace {
 
-constexpr uint32_t prompt_screen = 1, prompt_redisplay = 4, prompt_current_row = 36;
+// prompt(): the screen, a prompt painted again in its own colours, one lit in the current
+// colours (the message line), the current prompt with its row.
+constexpr uint32_t prompt_screen = 1, prompt_redisplay = 8, prompt_lit = 4, prompt_current_row = 36;
 constexpr int16_t name_file_index = 1;
 constexpr size_t salesman_key_compared = 10;
 
@@ -144,8 +146,9 @@ void seed_new_invoice(int16_t db) {
   seed_put(b, seedinv_bang, b->bang_text);
   seed_put(b, seedinv_at_D, b->date_text);
   seed_put(b, seedinv_at_T, acc_time_text());
-  for (seedinv_label l : {seedinv_at_D, seedinv_at_T, seedinv_hash_M})
+  for (seedinv_label l : {seedinv_at_D, seedinv_at_T})
     if (b->pmt_cache[l]) prompt(prompt_redisplay, b->pmt_cache[l]);
+  if (b->pmt_cache[seedinv_hash_M]) prompt(prompt_lit, b->pmt_cache[seedinv_hash_M]);
 
   seed_put(b, seedinv_SV, defaults_text(b, 13));
   char code[100];

@@ -4,9 +4,11 @@
 // count, the rights and the paid question.
 #include <vector>
 
+#include "common/prompt_record.h"
 #include "common/rt/access.h"
 #include "seed_file.h"
 #include "stock_fixture.h"
+#include "testsupport/png_image.h"
 
 namespace {
 
@@ -226,6 +228,34 @@ TEST_F(SeedDispose, F8OnTheScreenVoidsTheInvoiceShown) {
   ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
   EXPECT_EQ(flags(inv) & seedinv_flag_void, seedinv_flag_void);
   EXPECT_EQ(shown(), 0);
+}
+
+// The new invoice a void brings up shows its date and time of day in their own colours, as the
+// invoice shown before had them, not in the current prompt's.
+TEST_F(SeedDispose, TheNewInvoiceAfterAVoidShowsItsDateAndTimeInTheirOwnColours) {
+  const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string before = std::string(t->name()) + "-before.png",
+                    after = std::string(t->name()) + "-after.png";
+  const int64_t inv = filed("K-3", 0, 0);
+  show(inv);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  ASSERT_EQ(session_screenshot(s_, w_, before.c_str()), session_ok);
+  session_answer("V");
+  ASSERT_EQ(session_key(s_, w_, 318), session_ok);
+  ASSERT_EQ(session_wait(s_, w_, session_wait_ms), session_ok);
+  ASSERT_EQ(shown(), 0) << "a new invoice is up";
+  ASSERT_EQ(session_screenshot(s_, w_, after.c_str()), session_ok);
+  const png_image was(before), now(after);
+  ASSERT_GT(was.width, 0);
+  ASSERT_EQ(now.width, was.width);
+  for (const char *label : {"@D", "@T"}) {
+    const uint16_t n = session_prompt(s_, w_, label);
+    ASSERT_NE(n, 0) << label;
+    const prompt_cell &m = w_->prompt_recs[n]->mask;
+    // The box's fill at its right end, clear of the text.
+    const int x = m.x + m.width - 8, y = m.y + m.height / 2;
+    EXPECT_EQ(now.at(x, y), was.at(x, y)) << label << std::hex << " at " << x << "," << y;
+  }
 }
 
 class SeedDisposeNoRight : public SeedDispose {

@@ -165,8 +165,7 @@ bool write_changed(const tree &t, int64_t dma, const uint8_t *block, uint32_t fr
   if (used_changed && torout(t.db, low_word(dma), high_word(dma), ix_block_info, block) != 1)
     return false;
   const int64_t pos = dma + from;
-  return from == to ||
-         torout(t.db, low_word(pos), high_word(pos), to - from, block + from) == 1;
+  return from == to || torout(t.db, low_word(pos), high_word(pos), to - from, block + from) == 1;
 }
 
 bool read_block(const tree &t, int64_t dma, uint8_t *block) {

@@ -154,6 +154,20 @@ bool write_used(const tree &t, int64_t dma, const uint8_t *block, uint32_t used)
   return torout(t.db, low_word(dma), high_word(dma), used, block) == 1;
 }
 
+// A block changed only in [from, to) and, when used_changed, in its count of used bytes: only
+// those are written. An insert near the block's end writes its element and the count, not the
+// unchanged elements in front of it. A change close to the head goes out as one write.
+bool write_changed(const tree &t, int64_t dma, const uint8_t *block, uint32_t from, uint32_t to,
+                   bool used_changed) {
+  constexpr uint32_t one_write_below = 64;
+  if (dma < db_header_bytes || from > to || to > ix_block_size) return false;
+  if (used_changed && from < one_write_below) return write_used(t, dma, block, to);
+  if (used_changed && torout(t.db, low_word(dma), high_word(dma), ix_block_info, block) != 1)
+    return false;
+  const int64_t pos = dma + from;
+  return from == to || torout(t.db, low_word(pos), high_word(pos), to - from, block + from) == 1;
+}
+
 bool read_block(const tree &t, int64_t dma, uint8_t *block) {
   if (ix_read_block(t.db, dma, block)) return true;
   report(t, msg_read_error, dma, ", torin() err");
@@ -285,7 +299,7 @@ bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read
   } else {
     return split(t, level, blk, used, l, element);
   }
-  if (!write_used(t, at.dma, blk, now_used)) return false;
+  if (!write_changed(t, at.dma, blk, off, insert ? now_used : off + l, insert)) return false;
   if (level > 0 && off + l == now_used) {
     ix_element_set_child(element, t.K, at.dma);
     return step(t, level - 1, element, false);

@@ -542,7 +542,10 @@ uint16_t index_sub(memory_module *h, const void *key) {
 }
 
 int16_t str_compare_key(const void *first, const void *second, memory_module *h) {
-  const uint8_t *d = desc_of(h);
+  return ix_compare_key_desc(first, second, desc_of(h));
+}
+
+int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t *d) {
   if (!d || !first || !second) return 0;
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);

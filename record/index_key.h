@@ -209,6 +209,9 @@ int ix_segment_ends_list(const ix_segment *s);
 // segment and K byte by byte. Equal keys compare by mlDMA (unsigned); a zero mlDMA in either
 // element matches any. 0 when h is not open.
 int16_t str_compare_key(const void *first, const void *second, memory_module *h);
+// The same with the descriptor of an open handle, already looked at: a search that compares
+// many elements of one index checks its handle once instead of at every comparison.
+int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t *d);
 // The byte a character of a text segment is stored as (0..255); searches map theirs the same.
 int str_key_char(int ch);
 

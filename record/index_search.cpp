@@ -141,12 +141,13 @@ void report(int16_t db, memory_module *h, const failure &f) {
 }
 
 // Position of the first element of a block not below key, in elements (n when none).
+// d: the descriptor of the open handle searched.
 uint32_t lower_bound(const uint8_t *block, uint32_t n, uint32_t l, const uint8_t *key,
-                     memory_module *h) {
+                     const uint8_t *d) {
   uint32_t lo = 0, hi = n;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    if (str_compare_key(block + ix_block_first + mid * l, key, h) < 0) {
+    if (ix_compare_key_desc(block + ix_block_first + mid * l, key, d) < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -196,7 +197,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       if (where == place::last) {
         i = n ? n - 1 : 0;
       } else if (where == place::key) {
-        i = lower_bound(block, n, l, element, h);
+        i = lower_bound(block, n, l, element, d);
         compared = n > 0;
       }
       if (branch) {
@@ -220,7 +221,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
         return 0;
       }
       const uint8_t *p = block + ix_block_first + i * l;
-      o.exact = !compared || str_compare_key(p, element, h) == 0;
+      o.exact = !compared || ix_compare_key_desc(p, element, d) == 0;
       std::memcpy(element, p, e);
       o.mldma = ix_element_mldma(p, K);
       return o.mldma;

@@ -54,16 +54,18 @@ std::atomic<int64_t (*)()> clock_fn{nullptr};
 std::mutex own_lock;
 std::vector<std::pair<int64_t, int64_t>> own_appends;
 
-// Whether the value at pos of the invalidation file is one of our own; ranges the reading has
-// passed are let go.
-bool own_value(int64_t pos, int64_t read_from) {
+// Our own lists that lie in [from, to) of the invalidation file, in file order, into out;
+// ranges the reading has passed (ending at or before from) are let go. Taken once per piece
+// read: the reading of a long file is not slowed by our lists in it.
+void own_ranges(int64_t from, int64_t to, std::vector<std::pair<int64_t, int64_t>> *out) {
+  out->clear();
   std::lock_guard<std::mutex> hold(own_lock);
   own_appends.erase(std::remove_if(own_appends.begin(), own_appends.end(),
-                                   [&](const auto &r) { return r.second <= read_from; }),
+                                   [&](const auto &r) { return r.second <= from; }),
                     own_appends.end());
   for (const auto &r : own_appends)
-    if (pos >= r.first && pos < r.second) return true;
-  return false;
+    if (r.first < to) out->push_back(r);
+  std::sort(out->begin(), out->end());
 }
 
 std::string num(int64_t v) {
@@ -240,19 +242,18 @@ void refresh(global_block *g) {
   g->cache_refresh_time = now_seconds();
   if (!g->inval_file) return;
   uint8_t buf[cache_inval_piece];
+  std::vector<std::pair<int64_t, int64_t>> mine;
   for (;;) {
     size_t got = 0;
     const int rc = win_file_read_at(g->inval_file, state.inval_pos, buf, sizeof buf, &got);
     if (rc != win_ok && rc != win_err_short) return;  // tried again at the next refresh
     const size_t whole = got / 4 * 4;
-    bool any_own = false;
-    {
-      std::lock_guard<std::mutex> hold(own_lock);
-      any_own = !own_appends.empty();
-    }
+    own_ranges(state.inval_pos, state.inval_pos + static_cast<int64_t>(whole), &mine);
+    size_t k = 0;  // the first of mine not ending at or before the value
     for (size_t i = 0; i < whole; i += 4) {
       const int64_t at = state.inval_pos + static_cast<int64_t>(i);
-      if (any_own && own_value(at, state.inval_pos)) continue;
+      while (k < mine.size() && mine[k].second <= at) ++k;
+      if (k < mine.size() && at >= mine[k].first) continue;  // one of ours
       drop_page(g, get_u32le(buf + i), -1);
     }
     // An incomplete last value is read again next time, when its writer has finished it.

@@ -251,10 +251,12 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
     return 0;
   }
   int64_t new_mark = mark + u;
+  bool grown = false;
   if (new_mark + 10 >= hd.file_size) {
     key_hold growth(db, lock_key_growth);
     torexpand(db, low_word(hd.file_size), high_word(hd.file_size), low_word(u), high_word(u));
     read_i64(db, hdr_file_size, &hd.file_size);
+    grown = true;
   }
   if (new_mark & 1) {
     msg_show(msg_damage, "Database high water mark is odd");
@@ -268,8 +270,10 @@ int64_t allocate(int16_t db, bool whole_new, int32_t bytes) {
                  .c_str());
     return 0;
   }
+  // Only the growth of the file wrote to the header since it was read (the allocator lock and
+  // lock key 4 keep every other allocation out), so only then is the mark looked at again.
   int64_t again = 0;
-  if (read_i64(db, hdr_high_water, &again) && again != header_mark)
+  if (grown && read_i64(db, hdr_high_water, &again) && again != header_mark)
     msg_show(msg_engine | msg_code1, "High water mark changed unexpectedly");
   if (!write_i64(db, hdr_high_water, new_mark)) return 0;
   g->high_water[db] = new_mark;

@@ -463,6 +463,36 @@ TEST_F(cache_env, OurOwnAnnouncementReadBackKeepsThePagesAnotherWorkstationsDrop
   EXPECT_FALSE(cached(5));
 }
 
+// Our lists and other workstations' alternate, and the reading takes the file in several
+// pieces: each value is told apart by where it lies, not by the piece it is read in.
+TEST_F(cache_env, OurListsAmongOthersOverSeveralPiecesKeepOnlyOurPages) {
+  ASSERT_TRUE(pattern_read(4 * kb, 4 * kb));  // pages 4 to 7
+  cache_refresh_now();
+  auto theirs = [&](uint32_t page, size_t times) {
+    std::vector<uint8_t> b;
+    for (size_t i = 0; i < times; ++i) b.insert(b.end(), {uint8_t(page), 0, 0, 0});
+    append_raw(folder(), b);
+  };
+  auto ours = [&](uint32_t page) {
+    ASSERT_TRUE(write_text(1, page * kb + 10, "OURS"));
+    end_cache_batch();
+  };
+  theirs(last_page + 50, 200);  // more than one piece of values naming no cached page
+  ours(4);
+  theirs(5, 1);
+  ours(6);
+  theirs(last_page + 50, 200);
+  theirs(7, 1);
+  ASSERT_EQ(news().size(), 404u);
+  cache_refresh_now();
+  EXPECT_TRUE(cached(4)) << "ours, after a piece boundary";
+  EXPECT_FALSE(cached(5)) << "theirs, between two of ours";
+  EXPECT_TRUE(cached(6)) << "ours, after theirs";
+  EXPECT_FALSE(cached(7)) << "theirs, pieces later";
+  EXPECT_EQ(read_text(1, 4 * kb + 10, 4), "OURS");
+  EXPECT_EQ(read_text(1, 6 * kb + 10, 4), "OURS");
+}
+
 TEST_F(cache_env, AChangeAnotherWorkstationAnnouncedIsSeenByTheNextReadUnderALock) {
   ASSERT_TRUE(pattern_read(4 * kb, 2 * kb));
   // The other workstation writes both pages but announces only page 4.

@@ -238,7 +238,12 @@ struct jnl_db {
   // may be stored into), for the owner's flushes: made at the first, none on a network file
   // system (whose other machines see writes only).
   volatile uint8_t *db_view = nullptr;
-  win_file *db_view_of = nullptr;    // the handle it was made for (tried once per handle)
+  win_file *db_view_of = nullptr;  // the handle it was made for (tried once per handle)
+  // The database's size as a flush last asked the kernel, under the journal lock. The file
+  // only grows while that lock is held elsewhere (a roll-back shrinks it to the size an
+  // operation begun since found, no less), so runs below it may be stored without asking
+  // again; this process's own roll-back forgets it.
+  int64_t db_size_seen = 0;
   std::atomic<uint64_t> trusted{0};  // the last counter whose changes this process has seen
   std::atomic<uint32_t> foreign{0};  // raised whenever another process's change is noticed
   std::atomic<uint32_t> owner{0};    // thread inside an operation on the database, 0 = none
@@ -604,6 +609,7 @@ void roll_back(int16_t db, jnl_db &j) {
     for (auto it = images.rbegin(); it != images.rend(); ++it)
       win_file_write_at(f, it->pos, it->bytes.data(), it->bytes.size());
     if (start >= db_header_bytes && file_size(f) != start) win_file_set_size(f, start);
+    j.db_size_seen = 0;
     if (sync_on.load()) sync_file(f);
     if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
     globals_block()->db_pos[db] = 0;
@@ -892,8 +898,14 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
       win_file_unmap_view(j.db_view, db_max_position);
       j.db_view_of = f;
       j.db_view = win_file_map_view_writable(f, db_max_position);
+      j.db_size_seen = 0;
     }
-    if (j.db_view) storable = file_size(f);
+    if (j.db_view) {
+      int64_t reach = 0;
+      for (const flush_run &r : runs) reach = std::max(reach, r.pos + r.len);
+      if (reach > j.db_size_seen) j.db_size_seen = file_size(f);
+      storable = j.db_size_seen;
+    }
   }
   for (const flush_run &r : runs) {
     writes_seen.fetch_add(1);
@@ -1295,6 +1307,7 @@ void jnl_close(int16_t db) {
   win_file_unmap_view(j.db_view, db_max_position);
   j.db_view = nullptr;
   j.db_view_of = nullptr;
+  j.db_size_seen = 0;
   win_file_close(j.f);
   j.f = nullptr;
   j.network.store(false);

@@ -85,6 +85,14 @@ void drop_hold(entry_side &s, PWS *pws) {
   if (--it->holds <= 0) s.holders.erase(it);
 }
 
+// An entry's side as a new entry has it; the holders' room is kept for the next lock (an entry
+// is taken and freed at every record lock).
+void reset_side(entry_side &s) {
+  s.holders.clear();
+  s.index = false;
+  s.staged_mark = 0;
+}
+
 // Entries at and after the end mark are not part of the table; everything from there is
 // written as the end mark when an entry is taken from it.
 void take_slot(lock_entry *t, int i) {
@@ -98,7 +106,7 @@ void take_slot(lock_entry *t, int i) {
 void lock_free_entry(int i) {
   lock_entry *t = globals_block()->locks;
   if (!side[i].index && !is_free(t[i]) && !is_end(t[i])) count_entry(t[i], -1);
-  side[i] = entry_side{};
+  reset_side(side[i]);
   if (i == gb_lock_entries - 1 || is_end(t[i + 1])) {
     t[i].key = lock_key_end;
     while (i > 0 && is_free(t[i - 1])) t[--i].key = lock_key_end;
@@ -119,15 +127,13 @@ void lock_note_kept(int i, int16_t db) {
 
 int lock_take_free_entry() {
   lock_entry *t = globals_block()->locks;
-  for (int i = 0; i < gb_lock_entries && !is_end(t[i]); ++i)
+  // One pass: the first free entry before the end mark, else the end mark itself.
+  int i = 0;
+  for (; i < gb_lock_entries && !is_end(t[i]); ++i)
     if (is_free(t[i])) return i;
-  for (int i = 0; i < gb_lock_entries; ++i) {
-    if (is_end(t[i])) {
-      take_slot(t, i);
-      return i;
-    }
-  }
-  return -1;
+  if (i == gb_lock_entries) return -1;
+  take_slot(t, i);
+  return i;
 }
 
 int lock_entry_count() {
@@ -239,7 +245,7 @@ int32_t lock_table_take(int16_t db, int64_t key, PWS *pws, bool *in_file) {
   e.flags = 0;
   e.made_ms = win_time_ms();
   e.registered = 0;
-  side[i] = entry_side{};
+  reset_side(side[i]);
   side[i].holders.push_back({pws, 1});
   count_entry(e, +1);
   return 1;

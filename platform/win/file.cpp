@@ -563,15 +563,18 @@ int win_file_lock_wait(win_file *f, int64_t pos, int64_t len, int exclusive, uin
 int win_file_unlock(win_file *f, int64_t pos, int64_t len) {
   if (!f || !valid_range(pos, len)) return win_err_invalid;
   std::lock_guard<std::mutex> g(f->lock_mutex);
-  auto it = std::find_if(f->locks.begin(), f->locks.end(),
-                         [&](const held_lock &l) { return l.pos == pos && l.len == len; });
-  if (it == f->locks.end()) return win_err_not_locked;
-
-  // Shared locks of this handle may still cover parts of the range: release only the bytes
-  // that no other lock of ours holds.
+  // One pass finds the lock and the others of this handle over its range: shared locks may
+  // still cover parts of it, and only the bytes that no other lock of ours holds are released.
+  auto it = f->locks.end();
   std::vector<held_lock> others;
-  for (auto o = f->locks.begin(); o != f->locks.end(); ++o)
-    if (o != it && overlaps(*o, pos, len)) others.push_back(*o);
+  for (auto o = f->locks.begin(); o != f->locks.end(); ++o) {
+    if (!overlaps(*o, pos, len)) continue;
+    if (it == f->locks.end() && o->pos == pos && o->len == len)
+      it = o;
+    else
+      others.push_back(*o);
+  }
+  if (it == f->locks.end()) return win_err_not_locked;
   std::sort(others.begin(), others.end(),
             [](const held_lock &a, const held_lock &b) { return a.pos < b.pos; });
   int64_t cur = pos;

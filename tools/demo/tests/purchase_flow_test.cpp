@@ -81,6 +81,8 @@ class PurchaseFlow : public demo_env::menu_session_test<prefix> {
     acc_set_station_folder((dir_ / "stations").c_str());
     ASSERT_EQ(acc_station_set("ACROBAT PATH", "/bin/true"), 0);
     demo_env::menu_session_test<prefix>::SetUp();
+    // The documents are dated the work date, whatever day the test runs on.
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 30);
   }
   void TearDown() override {
     demo_env::menu_session_test<prefix>::TearDown();

@@ -3,7 +3,7 @@
 // the window until it is closed.
 //
 //   vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] [--shots DIR]
-//              COMPANY [SCREEN]
+//              [--user NAME] [--work-date DATE] COMPANY [SCREEN]
 //   vanta_host --check | --mend COMPANY
 #include <fcntl.h>
 #include <poll.h>
@@ -74,6 +74,7 @@ struct command_line {
   const char *libraries = nullptr;
   const char *tour = nullptr;
   const char *user = nullptr;
+  uint16_t work_date = 0;  // --work-date: the day documents are dated, 0 = the system date
   std::string shots;
   const char *company = nullptr;
   const char *first_screen = nullptr;
@@ -86,7 +87,7 @@ void usage() {
   std::fprintf(
       stderr,
       "usage: vanta_host [--headless | --sdl] [--steps] [--lib DIR] [--tour FILE] "
-      "[--shots DIR] [--user NAME] COMPANY [SCREEN]\n"
+      "[--shots DIR] [--user NAME] [--work-date DATE] COMPANY [SCREEN]\n"
       "       vanta_host --check | --mend COMPANY\n"
       "  COMPANY   folder of the company's databases (*.DB)\n"
       "  SCREEN    the screen opened first\n"
@@ -97,6 +98,8 @@ void usage() {
       "  --tour    a script of steps to run headless (see host/README.md)\n"
       "  --shots   folder the tour's and the first screen's pictures go to (it must exist)\n"
       "  --user    the user signed on: his rights and settings in the company's store\n"
+      "  --work-date  the day new documents are dated and today's figures are of\n"
+      "            (MM/DD/YYYY; default: the system date)\n"
       "  --check   checks every database of COMPANY and tells what is damaged\n"
       "  --mend    the same, and rebuilds what the check is sure of (indexes from their records)\n"
       "A SCREEN is needed unless a tour opens the screens.\n");
@@ -121,6 +124,14 @@ bool parse(int argc, char **argv, command_line *c) {
       if (!value(&c->libraries)) return false;
     } else if (a == "--user") {
       if (!value(&c->user)) return false;
+    } else if (a == "--work-date") {
+      const char *d = nullptr;
+      if (!value(&d)) return false;
+      c->work_date = acc_check_date(d);
+      if (!c->work_date) {
+        std::fprintf(stderr, "vanta_host: --work-date %s is not a date (MM/DD/YYYY)\n", d);
+        return false;
+      }
     } else if (a == "--tour") {
       if (!value(&c->tour)) return false;
     } else if (a == "--shots") {
@@ -1100,6 +1111,7 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < msg_log_count(); ++i) std::fprintf(stderr, "  %s\n", msg_log_text(i));
     return 1;
   }
+  if (c.work_date) globals_block()->work_date = c.work_date;
   // Only a tour reads the screens' texts back (`text`); a person's run draws without the record.
   if (!c.tour) gfx_text_record_enable(0);
   for (int16_t n = rec_db_first_data; n <= rec_db_last_data; ++n)

@@ -186,6 +186,9 @@ TEST_F(Tour, CommandLineMistakesAreRefusedAtTheStart) {
       {"missing shots folder", "--shots " + (dir_ / "no-such").string() + " " + company + " MENU",
        "the shots folder " + (dir_ / "no-such").string() + " does not exist"},
       {"check with a screen", "--check " + company + " MENU", "usage: vanta_host"},
+      {"a work date that is no date", "--work-date 13/45/2026 " + company + " MENU",
+       "--work-date 13/45/2026 is not a date"},
+      {"a work date left out", company + " MENU --work-date", "usage: vanta_host"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

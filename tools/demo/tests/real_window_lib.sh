@@ -43,17 +43,18 @@ timeout 60 "$builder" "${builder_args[@]}" "$company_sources" "$work/headless/co
 source "$(dirname "${BASH_SOURCE[0]}")/../../../testsupport/xvfb.sh"
 start_xvfb "$work"
 
-# Each host reads its tour from a pipe and says on another how far it has come.
+# Each host reads its tour from a pipe and says on another how far it has come. Both date their
+# documents 12/30/2026, as the demo's tour does, whatever day the test runs on.
 for side in real headless; do mkfifo "$work/$side/tour" "$work/$side/said"; done
 DISPLAY=":$display" XDG_CONFIG_HOME="$work/real/config" timeout "$host_timeout" "$host" --sdl \
-  --user DEMO --tour "$work/real/tour" --shots "$work/real/shots" "$work/real/company" \
-  >"$work/real/said" 2>"$work/real/host.log" &
+  --user DEMO --work-date 12/30/2026 --tour "$work/real/tour" --shots "$work/real/shots" \
+  "$work/real/company" >"$work/real/said" 2>"$work/real/host.log" &
 real_pid=$!
 exec 8<"$work/real/said" 7>"$work/real/tour"
 (unset DISPLAY; export XDG_CONFIG_HOME="$work/headless/config"
-  exec timeout "$host_timeout" "$host" --headless --user DEMO --tour "$work/headless/tour" \
-  --shots "$work/headless/shots" "$work/headless/company") >"$work/headless/said" \
-  2>"$work/headless/host.log" &
+  exec timeout "$host_timeout" "$host" --headless --user DEMO --work-date 12/30/2026 \
+  --tour "$work/headless/tour" --shots "$work/headless/shots" "$work/headless/company") \
+  >"$work/headless/said" 2>"$work/headless/host.log" &
 headless_pid=$!
 exec 6<"$work/headless/said" 5>"$work/headless/tour"
 

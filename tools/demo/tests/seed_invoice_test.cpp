@@ -19,6 +19,7 @@
 
 #include "common/get.h"
 #include "common/global_block.h"
+#include "common/rt/string.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
@@ -87,6 +88,8 @@ class SeedCompany : public ::testing::Test {
     o.input = session_input_keys;
     o.user = "DEMO";
     ASSERT_EQ(session_start(&o, &s_), session_ok) << msg_log_text(0);
+    // Dated in the year of the seed order and the allocations, whatever day the test runs on.
+    globals_block()->work_date = str_date_from_ymd(2026, 12, 30);
     db_ = static_cast<int16_t>(db_current());
     ASSERT_EQ(session_open(s_, "MENU", &menu_), session_ok);
   }

@@ -26,7 +26,9 @@ timeout 60 "$builder" --lib "$library" "$sources/seed" "$company" >/dev/null
 # run_host LOG TOUR: the host on the seed company, bounded as the demo's tour is; sets rc.
 run_host() {
   local log=$1 script=$2 pid waited
-  "$host" "${host_args[@]}" --user DEMO --tour "$script" --shots "$shots" "$company" >"$log" 2>&1 &
+  # Dated 12/30/2026 as the demo's tour is: the seed order and the allocations are of that year.
+  "$host" "${host_args[@]}" --user DEMO --work-date 12/30/2026 --tour "$script" --shots "$shots" \
+    "$company" >"$log" 2>&1 &
   pid=$!
   for ((waited = 0; waited < 2400; waited++)); do
     kill -0 "$pid" 2>/dev/null || break

@@ -22,8 +22,10 @@ timeout 60 "$builder" "$sources" "$work/company" >/dev/null
 # Bounds a host that hangs (a slow machine takes several times as long as a fast one); one that
 # does shows where each of its threads waits before it is killed.
 host_timeout=240
-"$host" "${host_args[@]}" --user DEMO --tour "$sources/tour.txt" --shots "$work/shots" \
-  "$work/company" >"$work/host.log" 2>&1 &
+# The tour's documents are dated 12/30/2026 (the dates it types and checks agree with that day),
+# whatever day it runs on.
+"$host" "${host_args[@]}" --user DEMO --work-date 12/30/2026 --tour "$sources/tour.txt" \
+  --shots "$work/shots" "$work/company" >"$work/host.log" 2>&1 &
 host_pid=$!
 for ((waited = 0; waited < host_timeout * 10; waited++)); do
   kill -0 "$host_pid" 2>/dev/null || break

@@ -19,7 +19,6 @@
 
 #include "common/get.h"
 #include "common/global_block.h"
-#include "common/rt/string.h"
 #include "common/prompt_record.h"
 #include "common/pws.h"
 #include "common/record.h"
@@ -27,6 +26,7 @@
 #include "common/rt/field.h"
 #include "common/rt/index.h"
 #include "common/rt/screenmods.h"
+#include "common/rt/string.h"
 #include "common/rt/sysbase.h"
 #include "common/rt/transact.h"
 #include "common/rt/userprefs.h"

@@ -314,7 +314,11 @@ class read_guard {
   uint64_t counter() const { return counter_; }
 
  private:
-  static constexpr int optimistic_tries = 8;
+  // A search's lock makes a writer that keeps the journal lock hand it over at once and pause
+  // (hundreds of microseconds of the writer's, and the search's own wait): beside a writer that
+  // never pauses a run of 8 overlapped tries came a hundred times a second, one of 32 hardly
+  // ever, while a search that a stream of writes keeps overlapping still gets the lock.
+  static constexpr int optimistic_tries = 32;
   static constexpr int writer_waits = 256;  // yields for a writer's changes to go out
 
   // This process holds the index lock of file (or the whole database) for its own reasons.

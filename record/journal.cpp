@@ -50,9 +50,13 @@ constexpr int64_t jnl_lock_pos = int64_t(1) << 40;  // far past any journal's by
 constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
 // A writer that took the journal lock keeps it for this long before a waiter's mark makes it give
 // the lock up (a search's wait excepted): every hand-over costs the next writer a wait for the
-// batch byte and its stale pages read again, several times an operation's own cost, so that
-// writers handing it over at every operation would do less together than one alone.
-constexpr uint32_t lease_quantum_ms = 5;
+// batch byte and its stale pages read again, several times an operation's own cost, and its
+// next hundred or so operations run slower (caches cold after it slept), about half a
+// millisecond of the lock's time in all, so that writers handing it over at every operation
+// would do less together than one alone. At 5 ms six writers lost about a sixth of what one
+// alone does; at 20 ms about a twentieth, and a waiter still gets its turn within a few tens of
+// milliseconds.
+constexpr uint32_t lease_quantum_ms = 20;
 constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
 constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this
 // An operation whose entries end within this many bytes of the journal's start names its

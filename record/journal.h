@@ -36,7 +36,7 @@
 // operation, so one of an earlier operation is never taken for one of this). A journal is hot when
 // its counter is odd and no live process holds its lock (one byte at 2^40 of the journal file, held
 // by the writer for the whole operation, and kept by it between its operations until another
-// process marks the header, once it has had it for a few milliseconds). Rolling back writes the
+// process marks the header, once it has had it for a short while). Rolling back writes the
 // entries of the counter back last first (the first entry cut short by the kill, or of another
 // operation, ends them: its database write never came), sets the database back to its size,
 // raises the counter to the next even value and empties the journal to its header.

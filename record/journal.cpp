@@ -395,7 +395,9 @@ bool write_end_header(jnl_db &j) {
     put_u32le(h + 20, static_cast<uint32_t>(first_page));
     put_u32le(h + 24, jnl_sum(h, 24));
   }
-  if (volatile uint8_t *w = j.view_out) {
+  // Synced, a write costs less than a store: the page is clean after each sync, and a store
+  // into it faults to make it writable again.
+  if (volatile uint8_t *w = sync_on.load() ? nullptr : j.view_out) {
     // Stored through the view, with no call: the magic and version are the odd header's. The
     // counter goes last, in one aligned store, so that a reader who sees it sees the fields
     // before it (one who looks in between finds the checksum wrong and takes nothing from them).

@@ -154,7 +154,9 @@ TEST_F(JournalStaging, ASyncThatFailsFailsTheOperation) {
     const char *what;
     int64_t failing;  // 1: the journal's sync, 2: the database's
     bool bracket;
-  } cases[] = {{"journal", 1, false}, {"database", 2, false}, {"journal, bracket", 1, true},
+  } cases[] = {{"journal", 1, false},
+               {"database", 2, false},
+               {"journal, bracket", 1, true},
                {"database, bracket", 2, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

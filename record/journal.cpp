@@ -306,6 +306,7 @@ jnl_db journals[rec_db_last_data + 1];
 std::atomic<int32_t> sync_on{0};
 std::atomic<int64_t> writes_seen{0};
 std::atomic<int64_t> syncs_made{0};
+std::atomic<int64_t> sync_fail_countdown{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
@@ -358,10 +359,23 @@ win_file *db_file(int16_t db) {
   return globals_block()->db_handle[db];
 }
 
-// Makes what was written to f last (synced mode; counted for the tests).
-void sync_file(win_file *f) {
+// Counts a sync for the tests; false when the test hook has it fail.
+bool count_sync() {
   syncs_made.fetch_add(1, std::memory_order_relaxed);
-  win_file_flush_data(f);
+  return !(sync_fail_countdown.load() > 0 && sync_fail_countdown.fetch_sub(1) == 1);
+}
+
+// Makes what was written to f last (synced mode). False when the kernel could not.
+bool sync_file(win_file *f) {
+  const bool ok = win_file_flush_data(f) == win_ok;
+  return count_sync() && ok;
+}
+
+// The journal write of a flush: in synced mode on the disk when it returns (one call).
+bool write_journal(jnl_db &j, int64_t at, const byte_buffer &out) {
+  if (!sync_on.load()) return win_file_write_at(j.f, at, out.data(), out.size()) == win_ok;
+  const bool ok = win_file_write_at_synced(j.f, at, out.data(), out.size()) == win_ok;
+  return count_sync() && ok;
 }
 
 bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
@@ -399,7 +413,9 @@ bool write_end_header(jnl_db &j) {
     put_u32le(h + 20, static_cast<uint32_t>(first_page));
     put_u32le(h + 24, jnl_sum(h, 24));
   }
-  if (volatile uint8_t *w = j.view_out) {
+  // Synced, a write costs less than a store: the page is clean after each sync, and a store
+  // into it faults to make it writable again.
+  if (volatile uint8_t *w = sync_on.load() ? nullptr : j.view_out) {
     // Stored through the view, with no call: the magic and version are the odd header's. The
     // counter goes last, in one aligned store, so that a reader who sees it sees the fields
     // before it (one who looks in between finds the checksum wrong and takes nothing from them).
@@ -884,8 +900,7 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
     raise(SIGKILL);
   }
   if (!out.empty()) {
-    if (win_file_write_at(j.f, at, out.data(), out.size()) != win_ok) return false;
-    if (sync_on.load()) sync_file(j.f);
+    if (!write_journal(j, at, out)) return false;
     j.unsynced_end = false;
     if (!j.header_out) map_header(j);
     j.end += static_cast<int64_t>(j.entries.size());
@@ -1187,6 +1202,12 @@ bool end_operation(int16_t db_, jnl_db &j) {
     report_flush_failure(db_);
     j.failed = true;
   }
+  // Synced data first: the journal may go only once what it guards is on the disk. When the
+  // disk would not take it, the operation goes back (its before-images are there).
+  if (!j.failed && j.header_out && sync_on.load() && db_file(db_) && !sync_file(db_file(db_))) {
+    report_flush_failure(db_);
+    j.failed = true;
+  }
   const bool held = !j.failed;
   if (j.failed) {
     drop_staged(j);
@@ -1199,8 +1220,6 @@ bool end_operation(int16_t db_, jnl_db &j) {
     else
       j.trusted.store(j.base);
   } else if (j.header_out) {
-    // Synced data first: the journal may go only once what it guards is on the disk.
-    if (sync_on.load() && db_file(db_)) sync_file(db_file(db_));
     // One header write ends it: an even counter makes the entries behind it dead. It is not
     // synced: should the power fail before it reaches the disk, the odd header that did
     // (synced ahead of the first database write) puts the database back as it was before this
@@ -1741,6 +1760,10 @@ int32_t rec_journal_network(int16_t db) {
 
 int64_t rec_test_journal_syncs() {
   return syncs_made.load();
+}
+
+void rec_test_fail_sync(int64_t n) {
+  sync_fail_countdown.store(n);
 }
 
 void rec_test_kill_at_write(int64_t n, int32_t torn) {

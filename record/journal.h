@@ -193,6 +193,9 @@ int64_t rec_test_journal_writes();
 void rec_test_kill_at_write(int64_t n, int32_t torn);
 // The number of syncs (journal or database) since the process started.
 int64_t rec_test_journal_syncs();
+// With n > 0 the n-th next sync reports a failure (after it was made), as a disk that could not
+// take the writes would.
+void rec_test_fail_sync(int64_t n);
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -429,6 +430,34 @@ int win_file_flush(win_file *f) {
 int win_file_flush_data(win_file *f) {
   if (!f) return win_err_invalid;
   return fdatasync(f->fd) == 0 ? win_ok : fail(errno);
+}
+
+int win_file_write_at_synced(win_file *f, int64_t pos, const void *buf, size_t n) {
+  if (!f || pos < 0 || (n && !buf) || n > static_cast<uint64_t>(INT64_MAX - pos))
+    return win_err_invalid;
+  if (!f->can_write) return win_err_access;
+#ifdef RWF_DSYNC
+  static std::atomic<bool> dsync_refused{false};
+  if (n && !dsync_refused.load(std::memory_order_relaxed)) {
+    iovec v{const_cast<void *>(buf), n};
+    ssize_t r;
+    do {
+      r = pwritev2(f->fd, &v, 1, pos, RWF_DSYNC);
+    } while (r < 0 && errno == EINTR);
+    if (r == static_cast<ssize_t>(n)) return win_ok;
+    if (r < 0 && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return fail(errno);
+    if (r < 0) {
+      dsync_refused.store(true, std::memory_order_relaxed);
+      r = 0;
+    }
+    // Cut short: the rest is written and the whole synced the usual way.
+    buf = static_cast<const char *>(buf) + r;
+    pos += r;
+    n -= static_cast<size_t>(r);
+  }
+#endif
+  const int rc = win_file_write_at(f, pos, buf, n);
+  return rc != win_ok ? rc : win_file_flush_data(f);
 }
 
 void win_file_advise_random(win_file *f) {

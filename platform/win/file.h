@@ -63,6 +63,10 @@ int win_file_flush(win_file *f);
 // The file's data on the disk (and what is needed to read it back, such as its size), not
 // its times: fdatasync.
 int win_file_flush_data(win_file *f);
+// A write of n bytes at pos that returns once they are on the disk, as win_file_write_at and
+// then win_file_flush_data would (the file's other unsynced writes may reach it too): one
+// call where the kernel takes the write with its sync, else the two.
+int win_file_write_at_synced(win_file *f, int64_t pos, const void *buf, size_t n);
 // Tells the kernel that the file is read and written at scattered places (no read-ahead):
 // a page then comes into the kernel's cache on its own, and a small write into it touches only
 // that page. For database files read a page at a time. Nothing is changed in the file.

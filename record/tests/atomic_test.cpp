@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
+constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";  // set: children write synced
 constexpr uint16_t file_no = 5;
 constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon
 
@@ -105,6 +107,7 @@ bool run_document(int16_t db, memory_module *by_name) {
 // for the whole child), with the test file's indexes listed.
 std::vector<memory_module *> open_in_child(const char *db_path, const long long r[3], int16_t *db) {
   static ThreadPws pws;
+  if (std::getenv(atomic_sync_env)) rec_journal_set_sync(1);
   *db = toropen(db_path);
   if (*db < 1) _exit(3);
   pws->db_number = static_cast<uint16_t>(*db);
@@ -266,6 +269,15 @@ TEST_F(AtomicWrite, EveryKillPointOfAnInsertThatSplitsALeafLeavesTheOldState) {
 
 TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
   every_kill_point("rewrite", rewritten_from, rewritten);
+}
+
+// The same with the children's writes synced to the disk, whose journal and end go out their
+// own way.
+TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesTheOldState) {
+  ASSERT_EQ(setenv(atomic_sync_env, "1", 1), 0);
+  every_kill_point("insert", "", new_record);
+  every_kill_point("rewrite", rewritten_from, rewritten);
+  unsetenv(atomic_sync_env);
 }
 
 // A bracketed filing of three writes is one unit: killed before or inside any of its database

@@ -146,6 +146,42 @@ TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce
   rec_journal_set_sync(0);
 }
 
+// Synced, a disk that does not take the writes fails the operation, whether the journal's sync
+// or the database's fails, in a bracket or not: nothing of it stands, in the file or as read.
+TEST_F(JournalStaging, ASyncThatFailsFailsTheOperation) {
+  rec_journal_set_sync(1);
+  const struct {
+    const char *what;
+    int64_t failing;  // 1: the journal's sync, 2: the database's
+    bool bracket;
+  } cases[] = {{"journal", 1, false},
+               {"database", 2, false},
+               {"journal, bracket", 1, true},
+               {"database, bracket", 2, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = read(at_, 48);
+    if (c.bracket) start_delayed_write();
+    rec_test_fail_sync(c.failing);
+    for (int i = 0; i < (c.bracket ? 3 : 1); ++i) {
+      rec_op_scope op(db_);
+      write(at_ + 16 * i, std::vector<uint8_t>(16, static_cast<uint8_t>(0x61 + i)));
+    }
+    if (c.bracket) {
+      EXPECT_EQ(end_delayed_write(), 1);
+    }
+    rec_test_fail_sync(0);
+    EXPECT_EQ(on_disk(at_, 48), before);
+    EXPECT_EQ(read(at_, 48), before);
+    {
+      rec_op_scope op(db_);  // and the next one stands
+      write(at_, std::vector<uint8_t>(16, 0x7A));
+    }
+    EXPECT_EQ(on_disk(at_, 16), std::vector<uint8_t>(16, 0x7A));
+  }
+  rec_journal_set_sync(0);
+}
+
 // One operation of a bracket fails: none of the bracket's writes, before or after it, stands.
 // The word another process marks while it waits for a lock this one keeps: our own mark does
 // not count, the header writes of an operation, a failed one's rollback included, leave it as

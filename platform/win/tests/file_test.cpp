@@ -108,6 +108,22 @@ TEST_F(FileTest, ShortReadAtEndReportsWhatWasFound) {
   win_file_close(f);
 }
 
+// A synced write lands as a plain one does: over the file's bytes, past its end (the gap
+// reading as zeros), and nothing for no bytes.
+TEST_F(FileTest, ASyncedWriteLandsAsAPlainOne) {
+  win_file *f = open("s.dat", rw | win_open_create);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(win_file_write_at(f, 0, "0123456789", 10), win_ok);
+  EXPECT_EQ(win_file_write_at_synced(f, 2, "ab", 2), win_ok);
+  EXPECT_EQ(win_file_write_at_synced(f, 12, "end", 3), win_ok);
+  EXPECT_EQ(win_file_write_at_synced(f, 0, nullptr, 0), win_ok);
+  char buf[15] = {};
+  size_t got = 0;
+  ASSERT_EQ(win_file_read_at(f, 0, buf, sizeof buf, &got), win_ok);
+  EXPECT_EQ(std::string(buf, got), std::string("01ab456789\0\0end", 15));
+  win_file_close(f);
+}
+
 TEST_F(FileTest, BadArgumentsAndAccessAreRefused) {
   win_file *f = open("a.dat", rw | win_open_create);
   ASSERT_NE(f, nullptr);
@@ -119,6 +135,8 @@ TEST_F(FileTest, BadArgumentsAndAccessAreRefused) {
   EXPECT_EQ(win_file_read_at(f, 0, nullptr, 4, &got), win_err_invalid);
   EXPECT_EQ(win_file_write_at(f, -5, "x", 1), win_err_invalid);
   EXPECT_EQ(win_file_write_at(nullptr, 0, "x", 1), win_err_invalid);
+  EXPECT_EQ(win_file_write_at_synced(f, -5, "x", 1), win_err_invalid);
+  EXPECT_EQ(win_file_write_at_synced(nullptr, 0, "x", 1), win_err_invalid);
   EXPECT_EQ(win_file_close(nullptr), win_err_invalid);
   ASSERT_EQ(win_file_write_at(f, 0, "data", 4), win_ok);
   win_file_close(f);
@@ -126,6 +144,7 @@ TEST_F(FileTest, BadArgumentsAndAccessAreRefused) {
   win_file *ro = open("a.dat", win_open_read);
   ASSERT_NE(ro, nullptr);
   EXPECT_EQ(win_file_write_at(ro, 0, "XX", 2), win_err_access);
+  EXPECT_EQ(win_file_write_at_synced(ro, 0, "XX", 2), win_err_access);
   EXPECT_EQ(win_file_set_size(ro, 0), win_err_access);
   win_file_close(ro);
   win_file *wo = open("a.dat", win_open_write);

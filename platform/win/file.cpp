@@ -457,9 +457,9 @@ volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n) {
 
 namespace {
 
-// The store of win_file_store that this thread is making, if any: a fault it meets goes back
-// there (siglongjmp) instead of ending the process. Other faults go to the handler that was
-// there before, or end the process as they would have.
+// The store of win_file_store (or the copy of win_file_load) that this thread is making, if
+// any: a fault it meets goes back there (siglongjmp) instead of ending the process. Other
+// faults go to the handler that was there before, or end the process as they would have.
 thread_local sigjmp_buf *store_fault_back = nullptr;
 struct sigaction store_fault_before;
 
@@ -501,6 +501,20 @@ bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t
   store_fault_back = &back;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(const_cast<uint8_t *>(view) + pos, buf, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  store_fault_back = nullptr;
+  return true;
+}
+
+bool win_file_load(const volatile uint8_t *view, int64_t pos, void *buf, size_t n) {
+  if (!view || pos < 0) return false;
+  if (n == 0) return true;
+  guard_stores();
+  sigjmp_buf back;
+  if (sigsetjmp(back, 0) != 0) return false;  // store_fault_back was cleared by the handler
+  store_fault_back = &back;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(buf, const_cast<const uint8_t *>(view) + pos, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   store_fault_back = nullptr;
   return true;

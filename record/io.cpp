@@ -80,14 +80,17 @@ bool map_read(int16_t n, win_file *f, int64_t pos, uint32_t count, void *buf) {
   if (m.network || !map_reads.load(std::memory_order_relaxed)) return false;
   const int64_t end = pos + static_cast<int64_t>(count);
   if (end > m.bytes) {
-    // Past what is known to be there (or no map yet): the file's size is asked now and then.
+    // Past what is known to be there (or no map yet): the file's size is asked, and after a
+    // read it did not reach, asked again only after as many reads past it.
     if (m.reads_left > 0) {
       --m.reads_left;
       return false;
     }
-    m.reads_left = map_size_interval;
     int64_t size = 0;
-    if (win_file_size(f, &size) != win_ok || end > size) return false;
+    if (win_file_size(f, &size) != win_ok || end > size) {
+      m.reads_left = map_size_interval;
+      return false;
+    }
     if (!m.view) m.view = win_file_map_view(f, static_cast<size_t>(db_max_position));
     if (!m.view) return false;
     m.bytes = size;

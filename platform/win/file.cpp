@@ -477,9 +477,10 @@ void on_store_fault(int sig, siginfo_t *info, void *context) {
   signal(sig, SIG_DFL);
 }
 
+// Installed once; every copy after that costs one look at the static's guard (a copy out of a
+// view is made for each record read).
 void guard_stores() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  static const bool installed = [] {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = on_store_fault;
@@ -487,7 +488,9 @@ void guard_stores() {
     // Not blocked while handled: the handler leaves by siglongjmp, with no mask to put back.
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(SIGBUS, &sa, &store_fault_before);
-  });
+    return true;
+  }();
+  (void)installed;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // reopen a file whose handle went bad, and report failures; torexpand grows a file.
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,60 +34,71 @@ constexpr int64_t growth_max = 104'857'600;  // largest growth step
 constexpr int64_t growth_floor = 100'000;    // less than this is not worth growing
 constexpr int64_t growth_halve_stop = 19'999;
 
-// Reads of a file too large for the page cache (it would only churn its pages) are copied out
-// of a read-only shared map of the file, which the kernel keeps in step with every write to it
-// on this machine: no system call and no cache page per read. Not on a network file system,
-// whose maps do not follow other machines' writes. A map covers the file as it was when made
-// (it only grows: torexpand), and is made again when a read goes past it and the file grew;
-// it is dropped when its database's file is closed or replaced. Under the I/O lock.
-constexpr int64_t map_min_bytes = int64_t(cache_max_entries) * cache_page_bytes;
-
+// With the cache on, reads of a database file on this machine are copied out of a read-only
+// shared map of the file, which the kernel keeps in step with every write to it on this machine
+// (this process's and others'): no system call, no cache lock and no page look-up per read. Not
+// on a network file system (nor when VANTA_NETWORK_FILES=1 has the engine treat it as one),
+// whose maps do not follow other machines' writes: there the page cache serves the reads. The
+// map is made once per handle over the largest database size, and reads are let into it only
+// below the file's size as last asked; a read past that asks again now and then (the file grows
+// by torexpand). A file cut shorter meanwhile (a roll-back) faults the copy, which is then
+// given up for the usual read. Dropped when its database's file is closed or replaced. Under
+// the I/O lock.
 struct file_map {
-  uint64_t handle_epoch = 0;  // handle_epochs[n] when looked at; 0 = never
-  const volatile uint8_t *view = nullptr;
-  int64_t bytes = 0;        // the map's length: the file's size then
+  uint64_t handle_epoch = 0;               // handle_epochs[n] when looked at; 0 = never
+  const volatile uint8_t *view = nullptr;  // db_max_position bytes
+  int64_t bytes = 0;        // reads below this lie in the file: its size when last asked
   bool network = false;     // never mapped
-  uint32_t reads_left = 0;  // reads past the map before the file's size is asked again
+  uint32_t reads_left = 0;  // reads past bytes before the file's size is asked again
 };
 constexpr uint32_t map_size_interval = 1024;
 file_map maps[rec_db_highest + 1];
+std::atomic<bool> map_reads{true};  // rec_test_map_reads
 
 void unmap(file_map &m) {
-  if (m.view) win_file_unmap_view(m.view, static_cast<size_t>(m.bytes));
+  if (m.view) win_file_unmap_view(m.view, static_cast<size_t>(db_max_position));
   m.view = nullptr;
   m.bytes = 0;
 }
 
-// The map of database n covering count bytes at pos, or null when such a read goes the usual
-// way.
-const volatile uint8_t *mapped(int16_t n, win_file *f, int64_t pos, uint32_t count) {
+bool forced_network() {
+  const char *forced = std::getenv("VANTA_NETWORK_FILES");
+  return forced && forced[0] == '1';
+}
+
+// Copies count bytes at pos of database n out of its map into buf; false when such a read goes
+// the usual way.
+bool map_read(int16_t n, win_file *f, int64_t pos, uint32_t count, void *buf) {
   file_map &m = maps[n];
   const uint64_t epoch = handle_epochs[n].load(std::memory_order_acquire) + 1;
   if (m.handle_epoch != epoch) {
     unmap(m);
     m.handle_epoch = epoch;
-    m.network = win_file_on_network(f);
+    m.network = forced_network() || win_file_on_network(f);
     m.reads_left = 0;
   }
-  if (m.network) return nullptr;
+  if (m.network || !map_reads.load(std::memory_order_relaxed)) return false;
   const int64_t end = pos + static_cast<int64_t>(count);
-  if (end <= m.bytes) return m.view;
-  // Past the map (or none yet): the file's size is asked now and then, and only a file that
-  // has grown past the map is mapped again.
-  if (m.reads_left > 0) {
-    --m.reads_left;
-    return nullptr;
+  if (end > m.bytes) {
+    // Past what is known to be there (or no map yet): the file's size is asked, and after a
+    // read it did not reach, asked again only after as many reads past it.
+    if (m.reads_left > 0) {
+      --m.reads_left;
+      return false;
+    }
+    int64_t size = 0;
+    if (win_file_size(f, &size) != win_ok || end > size) {
+      m.reads_left = map_size_interval;
+      return false;
+    }
+    if (!m.view) m.view = win_file_map_view(f, static_cast<size_t>(db_max_position));
+    if (!m.view) return false;
+    m.bytes = size;
   }
-  m.reads_left = map_size_interval;
-  int64_t size = 0;
-  if (win_file_size(f, &size) != win_ok || size < map_min_bytes || size <= m.bytes || end > size) {
-    return nullptr;
-  }
-  unmap(m);
-  m.view = win_file_map_view(f, static_cast<size_t>(size));
-  if (!m.view) return nullptr;
-  m.bytes = size;
-  return m.view;
+  if (win_file_load(m.view, pos, buf, count)) return true;
+  m.bytes = 0;  // cut shorter: its size is asked again
+  m.reads_left = 0;
+  return false;
 }
 
 // Holds the I/O lock for a scope.
@@ -185,6 +197,10 @@ void rec_note_db_changed(int16_t db) {
   handle_epochs[db].fetch_add(1, std::memory_order_release);
 }
 
+void rec_test_map_reads(int32_t on) {
+  map_reads.store(on != 0);
+}
+
 extern "C" {
 
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {
@@ -216,8 +232,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
   }
   if (g->cache_mode > 0) {
     if (win_file *f = g->db_handle[n]; f && buf && count) {
-      if (const volatile uint8_t *v = mapped(n, f, pos, count)) {
-        std::memcpy(buf, const_cast<const uint8_t *>(v) + pos, count);
+      if (map_read(n, f, pos, count, buf)) {
         g->db_pos[n] = pos + static_cast<int64_t>(count);
         jnl_overlay(n, pos, count, buf);
         return buf;

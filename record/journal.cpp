@@ -1386,7 +1386,13 @@ void load_shadow(int16_t db, shadow_page &p) {
   uint8_t spare[shadow_page_bytes];
   uint8_t *now = clean ? p.bytes : spare;
   uint32_t known = 0;
-  if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, now)) {
+  // A page wholly below the size the last flush saw comes out of the database's view, which
+  // has every write of this machine's processes (a fault there is read the usual way).
+  const jnl_db &j = journals[db];
+  if (j.db_view && j.db_view_of == db_file(db) && page_pos + shadow_page_bytes <= j.db_size_seen &&
+      win_file_load(j.db_view, page_pos, now, shadow_page_bytes)) {
+    known = shadow_page_bytes;
+  } else if (h.cache_read && h.cache_read(db, page_pos, shadow_page_bytes, now)) {
     known = shadow_page_bytes;
   } else {
     size_t got = 0;

@@ -116,4 +116,7 @@ void rec_set_db_file(int16_t db, win_file *f, bool writable);  // after a reopen
 // while it and the journal's change counter stay the same.
 uint64_t rec_db_write_epoch(int16_t db);
 void rec_note_db_changed(int16_t db);
+// Test hook: with on = 0, reads with the cache on go through the page cache as on a network
+// file system instead of a map of the file (1, the default, maps them where it may).
+void rec_test_map_reads(int32_t on);
 bool rec_path_is_lib(const char *path);  // holds ".LIB" in any case

@@ -486,9 +486,9 @@ volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n) {
 
 namespace {
 
-// The store of win_file_store that this thread is making, if any: a fault it meets goes back
-// there (siglongjmp) instead of ending the process. Other faults go to the handler that was
-// there before, or end the process as they would have.
+// The store of win_file_store (or the copy of win_file_load) that this thread is making, if
+// any: a fault it meets goes back there (siglongjmp) instead of ending the process. Other
+// faults go to the handler that was there before, or end the process as they would have.
 thread_local sigjmp_buf *store_fault_back = nullptr;
 struct sigaction store_fault_before;
 
@@ -506,9 +506,10 @@ void on_store_fault(int sig, siginfo_t *info, void *context) {
   signal(sig, SIG_DFL);
 }
 
+// Installed once; every copy after that costs one look at the static's guard (a copy out of a
+// view is made for each record read).
 void guard_stores() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  static const bool installed = [] {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = on_store_fault;
@@ -516,7 +517,9 @@ void guard_stores() {
     // Not blocked while handled: the handler leaves by siglongjmp, with no mask to put back.
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(SIGBUS, &sa, &store_fault_before);
-  });
+    return true;
+  }();
+  (void)installed;
 }
 
 }  // namespace
@@ -530,6 +533,20 @@ bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t
   store_fault_back = &back;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(const_cast<uint8_t *>(view) + pos, buf, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  store_fault_back = nullptr;
+  return true;
+}
+
+bool win_file_load(const volatile uint8_t *view, int64_t pos, void *buf, size_t n) {
+  if (!view || pos < 0) return false;
+  if (n == 0) return true;
+  guard_stores();
+  sigjmp_buf back;
+  if (sigsetjmp(back, 0) != 0) return false;  // store_fault_back was cleared by the handler
+  store_fault_back = &back;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(buf, const_cast<const uint8_t *>(view) + pos, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   store_fault_back = nullptr;
   return true;

@@ -85,6 +85,10 @@ volatile uint8_t *win_file_map_view_writable(win_file *f, size_t n);
 // met a page it may not store into (past the end of the file, or a page of a hole the disk has
 // no room for) and stopped there: the bytes before that page may have been stored.
 bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t n);
+// Copies n bytes at pos out of a view of either kind into buf. False when the copy met a page
+// wholly past the end of the file (the file was cut shorter since the bytes were there): buf is
+// then partly filled, and the bytes are to be read the usual way.
+bool win_file_load(const volatile uint8_t *view, int64_t pos, void *buf, size_t n);
 // True when the file lies on a network file system (NFS, SMB/CIFS), where such a view is
 // not kept in step with the writes of other machines, and the byte-range locks are what
 // machines share.

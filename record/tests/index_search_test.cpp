@@ -21,6 +21,7 @@
 #include "common/rt/memory_module.h"
 #include "record/damage.h"
 #include "record/index_search.h"
+#include "record/record.h"
 #include "record/tests/index_fixture.h"
 #include "testsupport/thread_pws.h"
 
@@ -484,6 +485,7 @@ TEST_F(IndexSearch, LockTimeOutIsReportedAsFailure) {
   hooks.cache_read = stalling_read;
   rec_set_hooks(&hooks);
   globals_block()->cache_mode = 1;
+  rec_test_map_reads(0);  // the reads go to the cache, as where the file is not mapped
   release_stall = false;
   stall = true;
   std::thread slow([&] {
@@ -497,6 +499,7 @@ TEST_F(IndexSearch, LockTimeOutIsReportedAsFailure) {
   EXPECT_EQ(ixbest_ex(db_, b_.get(), buf.data(), &o), 0);
   release_stall = true;
   slow.join();
+  rec_test_map_reads(1);
   globals_block()->cache_mode = 0;
   rec_set_hooks(nullptr);
   EXPECT_EQ(o.status, ix_status_busy);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "record/record.h"
 #include "testsupport/db_fixture.h"
 
 namespace {
@@ -199,6 +200,7 @@ TEST_F(IoTest, PageCacheIsAskedFirstAndToldOfWrites) {
   h.cache_write = take_write;
   rec_set_hooks(&h);
   globals_block()->cache_mode = 1;
+  rec_test_map_reads(0);  // as where the file is not mapped
   cache_reads = cache_writes = 0;
   uint8_t b[4];
   ASSERT_EQ(torin(n, 8192, 0, 4, b), b);
@@ -208,6 +210,7 @@ TEST_F(IoTest, PageCacheIsAskedFirstAndToldOfWrites) {
   EXPECT_EQ(cache_reads, 2);
   EXPECT_EQ(torout(n, 8192, 0, 4, b), 1);
   EXPECT_EQ(cache_writes, 1);
+  rec_test_map_reads(1);
   globals_block()->cache_mode = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
 #include "record/reads.h"
+#include "record/record.h"
 #include "record/tests/cached_records.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
@@ -120,8 +122,9 @@ bool write_text(int16_t db, int64_t pos, const std::string &s) {
   return torout(db, low_word(pos), high_word(pos), static_cast<uint32_t>(s.size()), s.data()) == 1;
 }
 
-// Each test: the cache on (small unless a test asks for more), then a new database as
-// database 1 whose bytes from 4096 on hold the test pattern for pages 4 to 39 and half of 40.
+// Each test: the cache on (small unless a test asks for more) and serving the reads as it does
+// where the file is not mapped (a network file system), then a new database as database 1
+// whose bytes from 4096 on hold the test pattern for pages 4 to 39 and half of 40.
 class cache_env : public DbFixture {
  protected:
   static constexpr uint32_t last_page = 40;  // only half there
@@ -129,6 +132,7 @@ class cache_env : public DbFixture {
 
   void SetUp() override {
     DbFixture::SetUp();
+    rec_test_map_reads(0);
     lock_table_reset();
     global_block *g = globals_block();
     g->cache_flags = 0;
@@ -153,6 +157,7 @@ class cache_env : public DbFixture {
     cache_stop();
     lock_registry_stop();  // started by the tests' locks
     lock_table_reset();
+    rec_test_map_reads(1);
     DbFixture::TearDown();
   }
   virtual uint32_t entries() const { return 256; }
@@ -228,6 +233,79 @@ TEST_F(cache_env, APageThatEndsPastTheFileIsReadDirectlyAndNeverKept) {
   EXPECT_EQ(out, std::string(8, ' '));
   EXPECT_FALSE(cached(last_page));
   EXPECT_EQ(complaints(), 0);
+}
+
+namespace {
+
+// The cache on as the host runs it on a local file system: reads are copied out of a map of
+// the file.
+class mapped_env : public cache_env {
+ protected:
+  void SetUp() override {
+    cache_env::SetUp();
+    rec_test_map_reads(1);
+  }
+  void TearDown() override {
+    unsetenv("VANTA_NETWORK_FILES");
+    cache_env::TearDown();
+  }
+  void reopen() {
+    ASSERT_NE(torclose(1), 0);
+    ASSERT_EQ(toropen(path_.c_str()), 1);
+    end_cache_batch();
+  }
+};
+
+}  // namespace
+
+TEST_F(mapped_env, ReadsGiveTheFilesBytesAsTheyAreNowAndKeepNoPage) {
+  global_block *g = globals_block();
+  const uint32_t loads = g->cache_loads;
+  EXPECT_TRUE(pattern_read(5 * kb - 3, 6));           // across a page boundary
+  EXPECT_TRUE(pattern_read(6 * kb - 1, 4 * kb + 2));  // across several 4 KB pages
+  EXPECT_TRUE(pattern_read(39 * kb + 1000, 20));
+  ASSERT_TRUE(pattern_read(12 * kb, 6));
+  // Written behind the engine's back and announced nowhere: the next read has it.
+  write_bytes(path_, 12 * kb, "BEHIND", 6);
+  EXPECT_EQ(read_text(1, 12 * kb, 6), "BEHIND");
+  EXPECT_EQ(g->cache_loads, loads) << "no page loaded";
+  for (uint32_t page : {4u, 5u, 6u, 12u, 39u}) EXPECT_FALSE(cached(page)) << page;
+  // Past the end of the file: failed and blanked, as a read of the file itself.
+  std::string out(8, 'q');
+  EXPECT_EQ(torin(1, low_word(last_page * kb + 508), 0, 8, out.data()), nullptr);
+  EXPECT_EQ(out, std::string(8, ' '));
+  EXPECT_EQ(complaints(), 0);
+}
+
+TEST_F(mapped_env, AFileCutShorterUnderTheMapFailsTheReadInsteadOfEndingTheProcess) {
+  ASSERT_TRUE(pattern_read(30 * kb, 100));  // the map now reaches past page 30
+  // As another process's roll-back cuts the file back to its size before an operation.
+  std::filesystem::resize_file(path_, 8 * kb);
+  std::string out(100, 'q');
+  EXPECT_EQ(torin(1, low_word(30 * kb), 0, 100, out.data()), nullptr) << "wholly past the end";
+  EXPECT_EQ(out, std::string(100, ' '));
+  EXPECT_TRUE(pattern_read(5 * kb, 100)) << "below the new end";
+  // Grown again: the bytes there are read once more.
+  write_bytes(path_, 30 * kb, "AGAIN", 5);
+  EXPECT_EQ(read_text(1, 30 * kb, 5), "AGAIN");
+  EXPECT_EQ(complaints(), 0);
+}
+
+TEST_F(mapped_env, WhereTheMapCannotBeTrustedThePageCacheServesTheReads) {
+  struct Case {
+    bool network;  // VANTA_NETWORK_FILES=1 when the database is opened
+    bool cached;   // the page read is then kept
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    if (c.network)
+      setenv("VANTA_NETWORK_FILES", "1", 1);
+    else
+      unsetenv("VANTA_NETWORK_FILES");
+    reopen();
+    forget_pages();
+    EXPECT_TRUE(pattern_read(7 * kb + 5, 10)) << c.network;
+    EXPECT_EQ(cached(7), c.cached) << c.network;
+  }
 }
 
 TEST_F(cache_env, ABrokenSecondHandleIsReopenedAndThePageStillComesRight) {
@@ -552,10 +630,12 @@ std::string record_text(const std::string &tag, int len) {
 }
 
 // The peer: this program started again with the test folder in its environment. It turns the
-// cache on over the same shared files, opens the database as number 1 and answers one command
-// per line (fd 3) with one line (fd 4) until its input ends.
+// cache on over the same shared files (serving its reads, as the test's side does), opens the
+// database as number 1 and answers one command per line (fd 3) with one line (fd 4) until its
+// input ends.
 void run_cache_peer(const char *folder) {
   static ThreadPws pws;
+  rec_test_map_reads(0);
   if (start_cache(folder, 0) != win_ok) _exit(2);
   if (toropen((std::string(folder) + "/ACME.DB").c_str()) != 1) _exit(3);
   pws->db_number = 1;

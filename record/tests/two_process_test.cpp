@@ -34,6 +34,7 @@
 #include "record/lock_registry.h"
 #include "record/page_cache.h"
 #include "record/reads.h"
+#include "record/record.h"
 #include "record/tests/cached_records.h"
 #include "record/tests/peer_process.h"
 #include "record/writes.h"
@@ -431,6 +432,11 @@ TEST_F(two_processes, AWriterThatNeverPausesStillLetsAWaiterIn) {
 // its batch; the pages its operation did not change stay cached. When more than one operation of
 // the other's came between two looks, none of the database's pages is trusted any more.
 TEST_F(two_processes, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
+  // Our reads through the cache, as where the file is not mapped.
+  rec_test_map_reads(0);
+  struct map_back {
+    ~map_back() { rec_test_map_reads(1); }
+  } back;
   const int64_t kept = add_record("KEPT");
   ASSERT_GT(kept, 0);
   int64_t theirs = 0;

@@ -308,6 +308,8 @@ std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
 constexpr int64_t gap_fill_max = 4096;  // staged writes this close go out as one, the gap read
 constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
+// Pages an operation keeps of what it read (jnl_keep_read) while it holds fewer than this.
+constexpr size_t keep_read_pages_max = 1024;
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
 // since the cached copy may be older than the file there.
@@ -1475,6 +1477,35 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
     left -= take;
   }
   return true;
+}
+
+void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
+  if (!journalled(db) || !buf || count < shadow_page_bytes) return;
+  jnl_db &j = journals[db];
+  if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || !j.f) return;
+  const auto *src = static_cast<const uint8_t *>(buf);
+  const int64_t end = pos + count;
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    at = page_pos + to;
+    // Space above the starting size is never read into a page (load_shadow).
+    if (page_pos + shadow_page_bytes > j.start_size) return;
+    if (j.shadows.find(page)) continue;  // its bytes are there already
+    if (j.shadows.used >= keep_read_pages_max) return;
+    shadow_page *p = shadow_for(j, page);
+    if (off == 0 && to == shadow_page_bytes) {
+      // No shadow page held a byte of it, so buf has the file's bytes as they are.
+      stage_hold hold;
+      std::memcpy(p->bytes, src + (page_pos - pos), shadow_page_bytes);
+      p->loaded = true;
+      p->known = shadow_page_bytes;
+    } else {
+      load_shadow(db, *p);  // the read's first or last page: the rest of it as well
+    }
+  }
 }
 
 void jnl_flush_before_unlock(int16_t db) {

@@ -157,13 +157,18 @@ struct shadow_set {
 
 // Bits [from, to) of words set (from < to).
 void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
-  while (from < to) {
-    const uint32_t w = from / 64, b = from % 64;
-    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
-    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
-    words[w] |= bits;
-    from += n;
+  if (from >= to) return;
+  uint32_t w = from / 64;
+  const uint32_t last = (to - 1) / 64;
+  const uint64_t head = ~uint64_t(0) << (from % 64);         // bits from `from` up
+  const uint64_t tail = ~uint64_t(0) >> (63 - (to - 1) % 64);  // bits up to `to` - 1
+  if (w == last) {
+    words[w] |= head & tail;
+    return;
   }
+  words[w++] |= head;
+  for (; w < last; ++w) words[w] = ~uint64_t(0);
+  words[last] |= tail;
 }
 
 // The first bit at or after from (below to) of words that is set (want) or clear; to if none.

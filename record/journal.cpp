@@ -840,7 +840,9 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   // changes nothing).
   std::vector<shadow_page *> &pages = j.flush_pages;
   pages.clear();
-  for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
+  // Pages the operation only read hold nothing to write, and their kept bits came from j.kept.
+  for (size_t i = 0; i < j.shadows.used; ++i)
+    if (shadow_page *p = j.shadows.pool[i].get(); p->lo != p->hi) pages.push_back(p);
   std::sort(pages.begin(), pages.end(),
             [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
   std::vector<flush_run> &runs = j.flush_runs;

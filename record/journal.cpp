@@ -256,6 +256,10 @@ struct jnl_db {
   bool failed = false;               // the operation is to be rolled back
   uint64_t counter = 0;              // the change counter as written at the operation's start
   int64_t start_size = 0;            // the database's size then
+  // Where the space that nothing used then begins: the high-water mark then (at most the size).
+  // A failed operation puts the mark back, so what it wrote from there on needs no
+  // before-image, and the page cache's or the file's bytes there are never read for it.
+  int64_t fresh_from = 0;
   int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
   // Ranges whose before-image is kept, start -> end, apart: those of the pages a flush of the
@@ -957,6 +961,18 @@ int64_t size_at_start(int16_t db) {
   return file_size(db_file(db));
 }
 
+// Where the fresh space of an operation on db begins (jnl_db::fresh_from), with the size at
+// its start: with the page cache on, the high-water mark the header records (the cache holds
+// it after the first operation), or this process's own when that is higher; else, or when the
+// header names no sound mark, the size (every byte below it gets its before-image).
+int64_t fresh_at_start(int16_t db, int64_t start_size) {
+  if (globals_block()->cache_mode <= 0) return start_size;
+  uint8_t word[8];
+  if (!torin(db, static_cast<uint32_t>(hdr_high_water), 0, sizeof word, word)) return start_size;
+  const int64_t mark = std::max(get_i64le(word), globals_block()->high_water[db]);
+  return mark >= db_header_bytes && mark <= start_size ? mark : start_size;
+}
+
 void report_flush_failure(int16_t db) {
   msg_show(msg_engine_fault, ("Error writing record\r" + std::string(rec_db_path(db)) +
                               "\rFile=" + std::to_string(db) + " Error=" + win_last_error_text())
@@ -1135,6 +1151,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = size_at_start(db);
+  j.fresh_from = fresh_at_start(db, j.start_size);
   j.start_mark = globals_block()->high_water[db];
   j.end = header_bytes;
   j.kept.clear();
@@ -1411,10 +1428,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
     shadow_page *p = shadow_for(j, page);
-    if (off < j.start_size - page_pos) load_shadow(db, *p);
+    if (off < j.fresh_from - page_pos) load_shadow(db, *p);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
-    // element costs that element); bytes not read (above the starting size) always count.
-    const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);
+    // element costs that element); bytes not read (fresh space) always count.
+    const int64_t below = std::clamp<int64_t>(j.fresh_from - page_pos, 0, p->known);
     const uint32_t cmp_to = std::clamp<uint32_t>(static_cast<uint32_t>(below), off, to);
     uint32_t from = 0, upto = 0;
     changed_span(p->bytes + off, in, cmp_to - off, &from, &upto);
@@ -1424,10 +1441,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
       hi = to;
     }
     if (lo == hi) continue;
-    // Only bytes below the starting size have before-images, so only they are kept track of.
-    if (page_pos + lo < j.start_size)
+    // Only bytes below the fresh space have before-images, so only they are kept track of.
+    if (page_pos + lo < j.fresh_from)
       keep_before_images(j, *p, lo,
-                         static_cast<uint32_t>(std::min<int64_t>(hi, j.start_size - page_pos)));
+                         static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos)));
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);

@@ -160,7 +160,7 @@ void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
   if (from >= to) return;
   uint32_t w = from / 64;
   const uint32_t last = (to - 1) / 64;
-  const uint64_t head = ~uint64_t(0) << (from % 64);         // bits from `from` up
+  const uint64_t head = ~uint64_t(0) << (from % 64);           // bits from `from` up
   const uint64_t tail = ~uint64_t(0) >> (63 - (to - 1) % 64);  // bits up to `to` - 1
   if (w == last) {
     words[w] |= head & tail;
@@ -256,12 +256,12 @@ struct jnl_db {
   bool failed = false;               // the operation is to be rolled back
   uint64_t counter = 0;              // the change counter as written at the operation's start
   int64_t start_size = 0;            // the database's size then
+  int64_t start_mark = 0;            // the process's high-water mark of the database then
+  int64_t end = header_bytes;        // where the next entry goes
   // Where the space that nothing used then begins: the high-water mark then (at most the size).
   // A failed operation puts the mark back, so what it wrote from there on needs no
   // before-image, and the page cache's or the file's bytes there are never read for it.
   int64_t fresh_from = 0;
-  int64_t start_mark = 0;            // the process's high-water mark of the database then
-  int64_t end = header_bytes;        // where the next entry goes
   // Ranges whose before-image is kept, start -> end, apart: those of the pages a flush of the
   // operation let go of (a shadow page keeps its own, and takes them from here when made).
   std::map<int64_t, int64_t> kept;

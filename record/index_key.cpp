@@ -332,7 +332,16 @@ int16_t sign3(bool less, bool greater) {
 }
 
 int16_t compare_bytes(const uint8_t *a, const uint8_t *b, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
+  uint32_t i = 0;
+  // Eight at a time: the first differing byte decides, so the words compare most significant
+  // first.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  for (; i < n; ++i)
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   return 0;
 }

@@ -235,12 +235,14 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
       if (map_read(n, f, pos, count, buf)) {
         g->db_pos[n] = pos + static_cast<int64_t>(count);
         jnl_overlay(n, pos, count, buf);
+        jnl_keep_read(n, pos, count, buf);
         return buf;
       }
     }
     const rec_cache_read_fn cache_read_fn = rec_cache_read_hook();
     if (cache_read_fn && buf && cache_read_fn(n, pos, count, buf)) {
       jnl_overlay(n, pos, count, buf);
+      jnl_keep_read(n, pos, count, buf);
       return buf;
     }
   }
@@ -265,6 +267,7 @@ void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *b
       if (rc == win_ok && got == count) {
         g->db_pos[n] = pos + static_cast<int64_t>(count);
         jnl_overlay(n, pos, count, buf);
+        jnl_keep_read(n, pos, count, buf);
         return buf;
       }
       if (rc == win_err_short || rc == win_ok) {  // the end of the file: nothing to report

@@ -161,13 +161,18 @@ struct shadow_set {
 
 // Bits [from, to) of words set (from < to).
 void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
-  while (from < to) {
-    const uint32_t w = from / 64, b = from % 64;
-    const uint32_t n = std::min<uint32_t>(64 - b, to - from);
-    const uint64_t bits = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << b;
-    words[w] |= bits;
-    from += n;
+  if (from >= to) return;
+  uint32_t w = from / 64;
+  const uint32_t last = (to - 1) / 64;
+  const uint64_t head = ~uint64_t(0) << (from % 64);           // bits from `from` up
+  const uint64_t tail = ~uint64_t(0) >> (63 - (to - 1) % 64);  // bits up to `to` - 1
+  if (w == last) {
+    words[w] |= head & tail;
+    return;
   }
+  words[w++] |= head;
+  for (; w < last; ++w) words[w] = ~uint64_t(0);
+  words[last] |= tail;
 }
 
 // The first bit at or after from (below to) of words that is set (want) or clear; to if none.
@@ -257,6 +262,10 @@ struct jnl_db {
   int64_t start_size = 0;            // the database's size then
   int64_t start_mark = 0;            // the process's high-water mark of the database then
   int64_t end = header_bytes;        // where the next entry goes
+  // Where the space that nothing used then begins: the high-water mark then (at most the size).
+  // A failed operation puts the mark back, so what it wrote from there on needs no
+  // before-image, and the page cache's or the file's bytes there are never read for it.
+  int64_t fresh_from = 0;
   // Ranges whose before-image is kept, start -> end, apart: those of the pages a flush of the
   // operation let go of (a shadow page keeps its own, and takes them from here when made).
   std::map<int64_t, int64_t> kept;
@@ -313,6 +322,8 @@ std::atomic<uint32_t> pause_us{0};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
 constexpr int64_t gap_fill_max = 4096;  // staged writes this close go out as one, the gap read
 constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
+// Pages an operation keeps of what it read (jnl_keep_read) while it holds fewer than this.
+constexpr size_t keep_read_pages_max = 1024;
 // Header bytes that other workstations write outside an operation (the open stamp, the word a
 // lock waiter marks) or that are never the engine's to rewrite: no gap is filled across them,
 // since the cached copy may be older than the file there.
@@ -853,7 +864,9 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   // changes nothing).
   std::vector<shadow_page *> &pages = j.flush_pages;
   pages.clear();
-  for (size_t i = 0; i < j.shadows.used; ++i) pages.push_back(j.shadows.pool[i].get());
+  // Pages the operation only read hold nothing to write, and their kept bits came from j.kept.
+  for (size_t i = 0; i < j.shadows.used; ++i)
+    if (shadow_page *p = j.shadows.pool[i].get(); p->lo != p->hi) pages.push_back(p);
   std::sort(pages.begin(), pages.end(),
             [](const shadow_page *a, const shadow_page *b) { return a->page < b->page; });
   std::vector<flush_run> &runs = j.flush_runs;
@@ -965,6 +978,18 @@ int64_t size_at_start(int16_t db) {
     }
   }
   return file_size(db_file(db));
+}
+
+// Where the fresh space of an operation on db begins (jnl_db::fresh_from), with the size at
+// its start: with the page cache on, the high-water mark the header records (the cache holds
+// it after the first operation), or this process's own when that is higher; else, or when the
+// header names no sound mark, the size (every byte below it gets its before-image).
+int64_t fresh_at_start(int16_t db, int64_t start_size) {
+  if (globals_block()->cache_mode <= 0) return start_size;
+  uint8_t word[8];
+  if (!torin(db, static_cast<uint32_t>(hdr_high_water), 0, sizeof word, word)) return start_size;
+  const int64_t mark = std::max(get_i64le(word), globals_block()->high_water[db]);
+  return mark >= db_header_bytes && mark <= start_size ? mark : start_size;
 }
 
 void report_flush_failure(int16_t db) {
@@ -1145,6 +1170,7 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   j.base = counter;
   j.counter = (counter | 1) + 2;  // odd: changing
   j.start_size = size_at_start(db);
+  j.fresh_from = fresh_at_start(db, j.start_size);
   j.start_mark = globals_block()->high_water[db];
   j.end = header_bytes;
   j.kept.clear();
@@ -1431,10 +1457,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
     shadow_page *p = shadow_for(j, page);
-    if (off < j.start_size - page_pos) load_shadow(db, *p);
+    if (off < j.fresh_from - page_pos) load_shadow(db, *p);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
-    // element costs that element); bytes not read (above the starting size) always count.
-    const int64_t below = std::clamp<int64_t>(j.start_size - page_pos, 0, p->known);
+    // element costs that element); bytes not read (fresh space) always count.
+    const int64_t below = std::clamp<int64_t>(j.fresh_from - page_pos, 0, p->known);
     const uint32_t cmp_to = std::clamp<uint32_t>(static_cast<uint32_t>(below), off, to);
     uint32_t from = 0, upto = 0;
     changed_span(p->bytes + off, in, cmp_to - off, &from, &upto);
@@ -1444,10 +1470,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
       hi = to;
     }
     if (lo == hi) continue;
-    // Only bytes below the starting size have before-images, so only they are kept track of.
-    if (page_pos + lo < j.start_size)
+    // Only bytes below the fresh space have before-images, so only they are kept track of.
+    if (page_pos + lo < j.fresh_from)
       keep_before_images(j, *p, lo,
-                         static_cast<uint32_t>(std::min<int64_t>(hi, j.start_size - page_pos)));
+                         static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos)));
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);
@@ -1504,6 +1530,35 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
     left -= take;
   }
   return true;
+}
+
+void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
+  if (!journalled(db) || !buf || count < shadow_page_bytes) return;
+  jnl_db &j = journals[db];
+  if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || !j.f) return;
+  const auto *src = static_cast<const uint8_t *>(buf);
+  const int64_t end = pos + count;
+  for (int64_t at = pos; at < end;) {
+    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+    const uint32_t off = static_cast<uint32_t>(at - page_pos);
+    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    at = page_pos + to;
+    // Space above the starting size is never read into a page (load_shadow).
+    if (page_pos + shadow_page_bytes > j.start_size) return;
+    if (j.shadows.find(page)) continue;  // its bytes are there already
+    if (j.shadows.used >= keep_read_pages_max) return;
+    shadow_page *p = shadow_for(j, page);
+    if (off == 0 && to == shadow_page_bytes) {
+      // No shadow page held a byte of it, so buf has the file's bytes as they are.
+      stage_hold hold;
+      std::memcpy(p->bytes, src + (page_pos - pos), shadow_page_bytes);
+      p->loaded = true;
+      p->known = shadow_page_bytes;
+    } else {
+      load_shadow(db, *p);  // the read's first or last page: the rest of it as well
+    }
+  }
 }
 
 void jnl_flush_before_unlock(int16_t db) {

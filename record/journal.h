@@ -90,6 +90,12 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
 // as it is now (the file's bytes, read once, with the operation's over them); false, with buf
 // untouched, when some are not there (the read then goes the usual way).
 bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf);
+// torin's part after a read that did not come from the operation's pages (I/O lock held):
+// inside the calling thread's own operation on db, the pages of a read of at least a page's
+// length (an index block) are kept with the operation's, as buf has them (the file's bytes,
+// with the operation's over them), so that the operation reads them again, or writes them,
+// without going to the cache or the file.
+void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf);
 // Before a lock of db is given back in the file: the calling thread's staged writes on db go
 // to the file first, so that whoever takes the lock next reads them there. A failure fails
 // the operation (message shown). No I/O or stage lock may be held; any other may.

@@ -378,23 +378,58 @@ void release_batch_lock(global_block *g) {
   state.byte_held = false;
 }
 
+// Where the batch list's pages are, by page number: open addressing, each slot the list index
+// + 1 of a page (0 = empty), emptied with the list. A page is taken for listed only where the list
+// itself holds it at that index, so that a slot left over would make a page listed twice at
+// worst, never missed. Under the cache lock.
+constexpr uint32_t listed_slots = 2048;  // a power of two, more than twice the list's length
+static_assert(listed_slots > 2 * gb_cache_batch_max);
+uint16_t listed_slot[listed_slots];
+constexpr uint32_t listed_none = listed_slots;  // no empty slot met
+
+void forget_listed() {
+  std::memset(listed_slot, 0, sizeof listed_slot);
+}
+
 // The listed pages go to the writer, which appends them to the invalidation file; the list is
 // empty at once.
 void hand_over(global_block *g) {
   const uint32_t n = std::min<uint32_t>(g->cache_batch_count, gb_cache_batch_max);
   if (n) cache_writer_hand_over(g->cache_batch, n);
   g->cache_batch_count = 0;
+  forget_listed();
 }
 
-bool listed(const global_block *g, uint32_t page) {
+// The slot that holds page (*found), else the empty one where it would go.
+uint32_t listed_place(const global_block *g, uint32_t page, bool *found) {
   const uint32_t n = std::min<uint32_t>(g->cache_batch_count, gb_cache_batch_max);
-  return std::find(g->cache_batch, g->cache_batch + n, page) != g->cache_batch + n;
+  *found = false;
+  uint32_t i = (page * 2654435761u) >> 21;  // the top 11 bits: [0, listed_slots)
+  for (uint32_t probes = 0; probes < listed_slots; ++probes, i = (i + 1) & (listed_slots - 1)) {
+    const uint32_t k = listed_slot[i];
+    if (k == 0 || k > n) return i;
+    if (g->cache_batch[k - 1] == page) {
+      *found = true;
+      return i;
+    }
+  }
+  return listed_none;
 }
 
 void add_to_list(global_block *g, uint32_t page) {
-  if (listed(g, page)) return;
-  if (g->cache_batch_count >= gb_cache_batch_max) hand_over(g);
+  bool found = false;
+  uint32_t slot = listed_place(g, page, &found);
+  if (found) return;
+  if (g->cache_batch_count >= gb_cache_batch_max) {
+    hand_over(g);
+    slot = listed_place(g, page, &found);
+  }
+  if (slot == listed_none) {  // slots the list no longer has: all go
+    forget_listed();
+    slot = listed_place(g, page, &found);
+  }
   g->cache_batch[g->cache_batch_count++] = page;
+  listed_slot[slot] = g->cache_batch_count;
   if (g->cache_batch_count > cache_batch_full) hand_over(g);
 }
 

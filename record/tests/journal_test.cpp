@@ -548,3 +548,58 @@ TEST_F(JournalStaging, AFailedOperationThatWentOutHalfWayPutsBackWhatWasBeforeIt
 }
 
 }  // namespace
+
+// Space above the high-water mark that an operation takes and writes keeps no before-image (the
+// mark going back gives it back), while the bytes right below the mark, in the same page, keep
+// theirs: the failed operation puts those back, and the mark, so that the next allocation gets
+// the same space again.
+TEST_F(JournalStaging, FreshSpaceKeepsNoBeforeImageAndAFailedOperationGivesItBack) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (cached) {
+      ASSERT_EQ(cache_start(&config), 0);
+    }
+    struct cache_off {
+      bool on;
+      ~cache_off() {
+        if (on) cache_stop();
+      }
+    } off{cached};
+    ASSERT_GE(bktalc(db_), db_header_bytes);  // live bytes up to the mark
+    const int64_t mark = get_i64le(read(hdr_high_water, 8).data());
+    const std::vector<uint8_t> live = on_disk(mark - 8, 8);
+    int64_t fresh = 0;
+    {
+      rec_op_scope op(db_);
+      fresh = dbalc(db_, 1, 600);
+      ASSERT_EQ(fresh, mark);
+      write(fresh, std::vector<uint8_t>(600, 0x5A));
+      write(mark - 8, std::vector<uint8_t>(8, 0xA5));
+      EXPECT_EQ(read(mark - 8, 608), [] {
+        std::vector<uint8_t> v(8, 0xA5);
+        v.resize(608, 0x5A);
+        return v;
+      }());
+      ASSERT_TRUE(op.flush());
+      // The entries: below the mark only with the cache on (else every byte below the size).
+      const std::vector<uint8_t> jnl = file_bytes(db_path_ + ".JNL", 0, 1 << 16);
+      bool live_kept = false, fresh_kept = false;
+      for (size_t at = 32; at + 16 <= jnl.size();) {
+        const int64_t pos = get_i64le(jnl.data() + at);
+        const uint32_t n = get_u32le(jnl.data() + at + 8);
+        if (pos <= 0 || at + 16 + n > jnl.size()) break;
+        if (pos < mark && pos + n > mark - 8) live_kept = true;
+        if (pos + n > mark) fresh_kept = true;
+        at += 16 + n;
+      }
+      EXPECT_TRUE(live_kept);
+      EXPECT_EQ(fresh_kept, !cached);
+      EXPECT_TRUE(op.fail());
+    }
+    EXPECT_EQ(on_disk(mark - 8, 8), live);
+    EXPECT_EQ(get_i64le(on_disk(hdr_high_water, 8).data()), mark);
+    EXPECT_EQ(dbalc(db_, 1, 600), fresh) << "the space is free again";
+  }
+}

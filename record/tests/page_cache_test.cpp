@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -401,6 +402,38 @@ TEST_F(cache_env, WriteThroughUpdatesCachedPagesAndListsOnlyRealChanges) {
   EXPECT_TRUE(batch_list().count(20));
   EXPECT_EQ(globals_block()->cache_batch_state.load(), cache_batch_open);
   EXPECT_FALSE(batch_byte_free(folder()));
+}
+
+// More pages than the batch list holds, written in two rounds in different orders, the second
+// after the first was announced: the list never holds a page twice, and each round announces
+// every page it wrote.
+TEST_F(cache_env, TheBatchListHoldsEachWrittenPageOnceAcrossHandOvers) {
+  constexpr uint32_t first = 100, pages = 1700;
+  auto list_now = [] {
+    const global_block *g = globals_block();
+    win_owned_lock(lock_cache_lock());
+    std::vector<uint32_t> v(g->cache_batch, g->cache_batch + g->cache_batch_count);
+    win_owned_unlock(lock_cache_lock());
+    return v;
+  };
+  size_t told_before = 0;
+  for (const int round : {0, 1}) {
+    SCOPED_TRACE(round);
+    for (uint32_t k = 0; k < pages; ++k) {
+      // Forwards, then by a stride that visits every page once; each page twice in a row.
+      const uint32_t page = first + (round == 0 ? k : (k * 7u) % pages);
+      for (const char *text : {"A", "B"}) {
+        ASSERT_TRUE(write_text(1, int64_t(page) * kb + 3 + round, text)) << page;
+        const std::vector<uint32_t> v = list_now();
+        ASSERT_EQ(std::set<uint32_t>(v.begin(), v.end()).size(), v.size()) << "page " << page;
+      }
+    }
+    end_cache_batch();
+    const std::vector<uint32_t> seen = news();
+    const std::set<uint32_t> told(seen.begin() + static_cast<ptrdiff_t>(told_before), seen.end());
+    told_before = seen.size();
+    for (uint32_t k = 0; k < pages; ++k) EXPECT_TRUE(told.count(first + k)) << first + k;
+  }
 }
 
 TEST_F(cache_env, TheTemporaryIndexLibraryIsNeverAnnounced) {

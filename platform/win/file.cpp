@@ -522,34 +522,31 @@ void guard_stores() {
   (void)installed;
 }
 
-}  // namespace
-
-bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t n) {
-  if (!view || pos < 0) return false;
-  if (n == 0) return true;
+// Copies n bytes to or from a map; false when a page of the map faults on the way.
+bool guarded_copy(void *to, const void *from, size_t n) {
   guard_stores();
   sigjmp_buf back;
   if (sigsetjmp(back, 0) != 0) return false;  // store_fault_back was cleared by the handler
   store_fault_back = &back;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(const_cast<uint8_t *>(view) + pos, buf, n);
+  std::memcpy(to, from, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   store_fault_back = nullptr;
   return true;
 }
 
+}  // namespace
+
+bool win_file_store(volatile uint8_t *view, int64_t pos, const void *buf, size_t n) {
+  if (!view || pos < 0) return false;
+  if (n == 0) return true;
+  return guarded_copy(const_cast<uint8_t *>(view) + pos, buf, n);
+}
+
 bool win_file_load(const volatile uint8_t *view, int64_t pos, void *buf, size_t n) {
   if (!view || pos < 0) return false;
   if (n == 0) return true;
-  guard_stores();
-  sigjmp_buf back;
-  if (sigsetjmp(back, 0) != 0) return false;  // store_fault_back was cleared by the handler
-  store_fault_back = &back;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(buf, const_cast<const uint8_t *>(view) + pos, n);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  store_fault_back = nullptr;
-  return true;
+  return guarded_copy(buf, const_cast<const uint8_t *>(view) + pos, n);
 }
 
 void win_file_unmap_view(const volatile uint8_t *view, size_t n) {

@@ -41,6 +41,19 @@ class JournalStaging : public EngineFixture {
   }
   std::vector<uint8_t> on_disk(int64_t pos, uint32_t n) { return file_bytes(db_path_, pos, n); }
 
+  // Starts the page cache over files of the test's own; a cache_stop_at_end stops it.
+  int32_t start_cache() {
+    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    return cache_start(&config);
+  }
+  struct cache_stop_at_end {
+    bool on = true;
+    ~cache_stop_at_end() {
+      if (on) cache_stop();
+    }
+  };
+
   std::string db_path_;
   int64_t at_ = 0;
 };
@@ -412,12 +425,8 @@ TEST(JournalChecksum, Crc32cMatchesTheCheckValueAndTheTable) {
 // it must be the size an earlier operation grew the file to, so that a failed operation that
 // grew it again is cut back to that size, not below it.
 TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBackToItsSizeBefore) {
-  const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
-  const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
-  ASSERT_EQ(cache_start(&config), 0);
-  struct cache_off {
-    ~cache_off() { cache_stop(); }
-  } off;
+  ASSERT_EQ(start_cache(), 0);
+  const cache_stop_at_end off;
   const int64_t first = DbFixture::file_size(db_path_);
   int64_t grown = 0;
   {
@@ -456,17 +465,10 @@ TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBac
 TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
   for (const bool cached : {false, true}) {
     SCOPED_TRACE(cached ? "cache on" : "cache off");
-    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
-    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
     if (cached) {
-      ASSERT_EQ(cache_start(&config), 0);
+      ASSERT_EQ(start_cache(), 0);
     }
-    struct cache_off {
-      bool on;
-      ~cache_off() {
-        if (on) cache_stop();
-      }
-    } off{cached};
+    const cache_stop_at_end off{cached};
     for (const bool fails : {false, true}) {
       SCOPED_TRACE(fails ? "failed" : "stands");
       const int64_t base = bktalc(db_);  // 4 KB, then as much again added inside the operation
@@ -556,17 +558,10 @@ TEST_F(JournalStaging, AFailedOperationThatWentOutHalfWayPutsBackWhatWasBeforeIt
 TEST_F(JournalStaging, FreshSpaceKeepsNoBeforeImageAndAFailedOperationGivesItBack) {
   for (const bool cached : {false, true}) {
     SCOPED_TRACE(cached ? "cache on" : "cache off");
-    const std::string inval = path("CACHE.INV"), lock = path("CACHE.LCK");
-    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
     if (cached) {
-      ASSERT_EQ(cache_start(&config), 0);
+      ASSERT_EQ(start_cache(), 0);
     }
-    struct cache_off {
-      bool on;
-      ~cache_off() {
-        if (on) cache_stop();
-      }
-    } off{cached};
+    const cache_stop_at_end off{cached};
     ASSERT_GE(bktalc(db_), db_header_bytes);  // live bytes up to the mark
     const int64_t mark = get_i64le(read(hdr_high_water, 8).data());
     const std::vector<uint8_t> live = on_disk(mark - 8, 8);

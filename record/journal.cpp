@@ -703,15 +703,27 @@ size_t staged_size(const jnl_db &j) {
   return j.shadows.used * sizeof(shadow_page) + j.entries.size();
 }
 
+// The piece of [at, end) that lies in at's shadow page: the page, where it begins, and the
+// piece's bytes [off, to) within it.
+struct page_piece {
+  uint32_t page;
+  int64_t page_pos;
+  uint32_t off;
+  uint32_t to;
+};
+page_piece piece_at(int64_t at, int64_t end) {
+  const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
+  const int64_t page_pos = int64_t(page) * shadow_page_bytes;
+  return {page, page_pos, static_cast<uint32_t>(at - page_pos),
+          static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos))};
+}
+
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
   for (int64_t at = pos; at < end;) {
-    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
-    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
-    const uint32_t off = static_cast<uint32_t>(at - page_pos);
-    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const auto [page, page_pos, off, to] = piece_at(at, end);
     if (const shadow_page *p = j.shadows.find(page)) {
       for_each_dirty_run(*p, off, to, [&](uint32_t a, uint32_t b) {
         std::memcpy(buf + (page_pos + a - pos), p->bytes + a, b - a);
@@ -1450,10 +1462,7 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   const auto *src = static_cast<const uint8_t *>(buf);
   const int64_t end = pos + count;
   for (int64_t at = pos; at < end;) {
-    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
-    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
-    const uint32_t off = static_cast<uint32_t>(at - page_pos);
-    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const auto [page, page_pos, off, to] = piece_at(at, end);
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
     shadow_page *p = shadow_for(j, page);
@@ -1505,10 +1514,7 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   uint32_t n = 0;
   for (int64_t at = pos; at < end; ++n) {
     if (n == pages_max) return false;
-    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
-    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
-    const uint32_t off = static_cast<uint32_t>(at - page_pos);
-    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const auto [page, page_pos, off, to] = piece_at(at, end);
     const shadow_page *p = j.shadows.find(page);
     if (!p) return false;
     // Bytes below known were read from the file (or the cache) and have the operation's over
@@ -1539,10 +1545,7 @@ void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   const auto *src = static_cast<const uint8_t *>(buf);
   const int64_t end = pos + count;
   for (int64_t at = pos; at < end;) {
-    const uint32_t page = static_cast<uint32_t>(at / shadow_page_bytes);
-    const int64_t page_pos = int64_t(page) * shadow_page_bytes;
-    const uint32_t off = static_cast<uint32_t>(at - page_pos);
-    const uint32_t to = static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos));
+    const auto [page, page_pos, off, to] = piece_at(at, end);
     at = page_pos + to;
     // Space above the starting size is never read into a page (load_shadow).
     if (page_pos + shadow_page_bytes > j.start_size) return;

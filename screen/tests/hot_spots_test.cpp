@@ -21,7 +21,15 @@ namespace {
 
 using mouse_test::mouse_env;
 
-class hot_spots : public mouse_env {};
+class hot_spots : public mouse_env {
+ protected:
+  // Line 1 is the current one; a frame is drawn red, and blue on another line.
+  void frame_colours() {
+    w_->cur_line = 1;
+    w_->display_mask_set[1] = gfx_test::red;
+    w_->display_mask_set[2] = gfx_test::blue;
+  }
+};
 
 TEST_F(hot_spots, TheListBoxButtonLiesInTheWiderEdge) {
   struct Case {
@@ -118,9 +126,7 @@ TEST_F(hot_spots, ACellOfFourPixelsGetsAFrameAndOneOfThreeNone) {
     gfx_pat_blt(window_, 0, 0, width, height, gfx_rop_whiteness);
     prompt_rec *p = add_prompt(1, 40, 40, size, size);
     p->mask.edge_top = p->mask.edge_bottom = p->mask.edge_left = p->mask.edge_right = 0;
-    w_->cur_line = 1;
-    w_->display_mask_set[1] = gfx_test::red;
-    w_->display_mask_set[2] = gfx_test::blue;
+    frame_colours();
     const std::vector<uint32_t> before = snapshot();
     hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);
     EXPECT_EQ(snapshot() != before, size == 4) << size;
@@ -129,9 +135,7 @@ TEST_F(hot_spots, ACellOfFourPixelsGetsAFrameAndOneOfThreeNone) {
 
 TEST_F(hot_spots, FramesAreNotDrawnInButtonOnlyModeOrForOtherScreensPrompts) {
   prompt_rec *p = add_prompt(1, 40, 40, 30, 20);
-  w_->cur_line = 1;
-  w_->display_mask_set[1] = gfx_test::red;
-  w_->display_mask_set[2] = gfx_test::blue;
+  frame_colours();
   const std::vector<uint32_t> before = snapshot();
   w_->pws_flags3 |= pws3_button_only;
   hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);
@@ -145,9 +149,7 @@ TEST_F(hot_spots, FramesAreNotDrawnInButtonOnlyModeOrForOtherScreensPrompts) {
 // stand on that one (the invoice number's on the second page's first box). Shown, it is drawn.
 TEST_F(hot_spots, AHiddenPromptsFrameIsNotDrawn) {
   prompt_rec *p = add_prompt(1, 40, 40, 30, 20);
-  w_->cur_line = 1;
-  w_->display_mask_set[1] = gfx_test::red;
-  w_->display_mask_set[2] = gfx_test::blue;
+  frame_colours();
   const std::vector<uint32_t> before = snapshot();
   p->shown = 1;
   hot_spot_onoff(0, &p->mask, w_->display_mask_set, 1, 1, 0);

@@ -723,13 +723,13 @@ page_piece piece_at(int64_t at, int64_t end) {
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
   const int64_t end = pos + count;
   for (int64_t at = pos; at < end;) {
-    const auto [page, page_pos, off, to] = piece_at(at, end);
-    if (const shadow_page *p = j.shadows.find(page)) {
-      for_each_dirty_run(*p, off, to, [&](uint32_t a, uint32_t b) {
-        std::memcpy(buf + (page_pos + a - pos), p->bytes + a, b - a);
+    const page_piece s = piece_at(at, end);  // whole: clang lambdas cannot capture bindings
+    if (const shadow_page *p = j.shadows.find(s.page)) {
+      for_each_dirty_run(*p, s.off, s.to, [&](uint32_t a, uint32_t b) {
+        std::memcpy(buf + (s.page_pos + a - pos), p->bytes + a, b - a);
       });
     }
-    at = page_pos + to;
+    at = s.page_pos + s.to;
   }
 }
 

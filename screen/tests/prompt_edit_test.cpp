@@ -1,6 +1,7 @@
 // The prompt edit loop: an edit pass driven by automatic keystrokes (typed text into input_buf
 // and the line, the event and key that ended it), what is stored and what is not, the first
 // entry of a prompt, and the navigation test screen run end to end through the real input.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -379,14 +380,30 @@ class prompt_edit_screen : public real_input_screen_env {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(real_input_screen_env::SetUp());
-    // Input positions of the pictures as "*" (any character), so that typed text fills them.
+    rec = navtest::compile(&out, typed_source());
+    auto_queue_clear(top);
+  }
+  // The test screen with the input positions of its pictures as "*" (any character), so that
+  // typed text fills them.
+  static std::string typed_source() {
     std::string text = navtest::source_text();
     for (size_t at = text.find("picture \""); at != std::string::npos;
          at = text.find("picture \"", at + 1))
       for (size_t i = at + 9; i < text.size() && text[i] != '"'; ++i)
         if (text[i] == 'X') text[i] = '*';
-    rec = navtest::compile(&out, text);
-    auto_queue_clear(top);
+    return text;
+  }
+  // Keys for the screen's start: a customer, an item, the file key and Esc.
+  static void type_customer_and_item() {
+    navtest::actions["start"] = [](PWS *w) {
+      put_auto_data(w, "ACME");
+      put_auto_spec_key(w, key_enter);
+      put_auto_data(w, "BOLT");
+      put_auto_spec_key(w, key_enter);
+      put_auto_spec_key(w, key_file);
+      put_auto_spec_key(w, key_esc);
+      auto_mode_on(w);
+    };
   }
   void TearDown() override {
     auto_queue_clear(top);
@@ -401,15 +418,7 @@ TEST_F(prompt_edit_screen, typing_special_keys_file_key_and_esc) {
     head_at_file.assign(t, std::strcspn(t, "\xFF"));
   };
   // The screen runs in a work space of its own: its start queues the keys there.
-  navtest::actions["start"] = [](PWS *w) {
-    put_auto_data(w, "ACME");
-    put_auto_spec_key(w, key_enter);
-    put_auto_data(w, "BOLT");
-    put_auto_spec_key(w, key_enter);
-    put_auto_spec_key(w, key_file);
-    put_auto_spec_key(w, key_esc);
-    auto_mode_on(w);
-  };
+  type_customer_and_item();
   scr_open_record(0, rec);
 
   EXPECT_EQ(head_at_file, "ACME");
@@ -426,6 +435,21 @@ TEST_F(prompt_edit_screen, typing_special_keys_file_key_and_esc) {
   EXPECT_EQ(calls.back().substr(0, 4), "end@");
   EXPECT_EQ(std::string(fld_text(reinterpret_cast<memory_module *>(1), 3, 1)).substr(0, 4), "BOLT");
   EXPECT_EQ(seam_seen_count(), 0) << "the scripted input was not used";
+}
+
+// A column listed on two pages ("page 1,2") takes its keys on the first page as on its own.
+TEST_F(prompt_edit_screen, a_column_listed_on_two_pages_takes_keys_on_the_first) {
+  std::string text = typed_source();
+  const std::string item = "prompt ITEM\n";
+  text.insert(text.find(item) + item.size(), "  page 1,2\n");
+  scr_output_free(&out);  // the fixture's screen of the same name goes
+  scr_output_init(&out);
+  rec = navtest::compile(&out, text);
+  type_customer_and_item();
+  scr_open_record(0, rec);
+  const auto &calls = navtest::calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "item@3.1"), calls.end());
+  EXPECT_EQ(std::string(fld_text(reinterpret_cast<memory_module *>(1), 3, 1)).substr(0, 4), "BOLT");
 }
 
 }  // namespace

@@ -889,12 +889,14 @@ int16_t ix_database(int16_t db, const uint8_t *desc) {
 
 bool ix_read_block(int16_t db, int64_t dma, uint8_t *block) {
   if (dma <= 0) return false;
-  return torin(db, low_word(dma), high_word(dma), ix_block_size, block) != nullptr;
+  return rec_read_owned(db, dma, ix_block_size, block) ||
+         torin(db, low_word(dma), high_word(dma), ix_block_size, block) != nullptr;
 }
 
 bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block) {
   if (dma < db_header_bytes) return false;
-  return torout(db, low_word(dma), high_word(dma), ix_block_size, block) == 1;
+  return rec_write_owned(db, dma, ix_block_size, block) ||
+         torout(db, low_word(dma), high_word(dma), ix_block_size, block) == 1;
 }
 
 int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out, ix_leaf *leaf) {

@@ -217,9 +217,10 @@ bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!valid_db(db) || db > rec_db_tmpidx || pos < 0 || pos > db_max_position || !buf || count == 0)
     return false;
   global_block *g = globals_block();
+  // A busy I/O lock is waited for by torout, as its callers expect (a thread that must not
+  // wait gives up there).
   io_hold io;
-  io.take();
-  if (read_only_file(db) || !jnl_stage_write(db, pos, count, buf)) return false;
+  if (!io.try_take() || read_only_file(db) || !jnl_stage_write(db, pos, count, buf)) return false;
   write_epochs[db].fetch_add(1, std::memory_order_release);
   g->db_pos[db] = pos + static_cast<int64_t>(count);
   return true;

@@ -1562,7 +1562,7 @@ void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     if (off == 0 && to == shadow_page_bytes) {
       // No shadow page held a byte of it, so buf has the file's bytes as they are.
       stage_hold hold;
-      std::memcpy(p->bytes, src + (page_pos - pos), shadow_page_bytes);
+      copy_bytes(p->bytes, src + (page_pos - pos), shadow_page_bytes);
       p->loaded = true;
       p->known = shadow_page_bytes;
     } else {

@@ -143,6 +143,13 @@ bool element_fits(const tree &t, uint32_t l) {
   return false;
 }
 
+// count bytes of a block at pos (past the header): inside this thread's operation straight
+// into its pages.
+bool write_at(const tree &t, int64_t pos, const uint8_t *bytes, uint32_t count) {
+  return rec_write_owned(t.db, pos, count, bytes) ||
+         torout(t.db, low_word(pos), high_word(pos), count, bytes) == 1;
+}
+
 bool write_block(const tree &t, int64_t dma, const uint8_t *block) {
   return ix_write_block(t.db, dma, block);
 }
@@ -151,7 +158,7 @@ bool write_block(const tree &t, int64_t dma, const uint8_t *block) {
 // what lies behind them is still as the block was read, so only the used part is written.
 bool write_used(const tree &t, int64_t dma, const uint8_t *block, uint32_t used) {
   if (dma < db_header_bytes || used > ix_block_size) return false;
-  return torout(t.db, low_word(dma), high_word(dma), used, block) == 1;
+  return write_at(t, dma, block, used);
 }
 
 // A block changed only in [from, to) and, when used_changed, in its count of used bytes: only
@@ -162,10 +169,8 @@ bool write_changed(const tree &t, int64_t dma, const uint8_t *block, uint32_t fr
   constexpr uint32_t one_write_below = 64;
   if (dma < db_header_bytes || from > to || to > ix_block_size) return false;
   if (used_changed && from < one_write_below) return write_used(t, dma, block, to);
-  if (used_changed && torout(t.db, low_word(dma), high_word(dma), ix_block_info, block) != 1)
-    return false;
-  const int64_t pos = dma + from;
-  return from == to || torout(t.db, low_word(pos), high_word(pos), to - from, block + from) == 1;
+  if (used_changed && !write_at(t, dma, block, ix_block_info)) return false;
+  return from == to || write_at(t, dma + from, block + from, to - from);
 }
 
 bool read_block(const tree &t, int64_t dma, uint8_t *block) {

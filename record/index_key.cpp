@@ -582,6 +582,42 @@ int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t
   return sign3(ma<mb, ma> mb);
 }
 
+uint32_t ix_desc_bytewise_length(const uint8_t *d) {
+  if (!d) return 0;
+  uint32_t key_len = ix_desc_key_length(d);
+  if (key_len == 0) {  // as ix_compare_key_desc takes it
+    uint32_t total = 0;
+    walk_segments(d, [&](const ix_segment &s) {
+      total += ix_segment_span(&s);
+      return true;
+    });
+    key_len = std::min<uint32_t>((total + 1) & ~1u, ix_key_max);
+  }
+  // The segments that a comparison reaches: each must compare its bytes as they stand.
+  uint32_t pos = 0;
+  bool bytewise = true;
+  walk_segments(d, [&](const ix_segment &s) {
+    const uint32_t span = std::min<uint32_t>(ix_segment_span(&s), key_len - pos);
+    const uint32_t n = (s.flags & ix_seg_word) ? 0 : numeric_width(ix_segment_kind(s));
+    if (n != 0 && span >= n) {
+      bytewise = false;
+      return false;
+    }
+    pos += span;
+    return pos < key_len;
+  });
+  return bytewise ? key_len : 0;
+}
+
+int16_t ix_compare_bytewise(const void *first, const void *second, uint32_t key_len) {
+  const uint8_t *a = static_cast<const uint8_t *>(first);
+  const uint8_t *b = static_cast<const uint8_t *>(second);
+  if (const int16_t c = compare_bytes(a, b, key_len)) return c;
+  const uint64_t ma = get_u64le(a + key_len), mb = get_u64le(b + key_len);
+  if (ma == 0 || mb == 0) return 0;
+  return sign3(ma<mb, ma> mb);
+}
+
 int str_key_char(int ch) {
   return ch & 0xFF;
 }

@@ -212,6 +212,14 @@ int16_t str_compare_key(const void *first, const void *second, memory_module *h)
 // The same with the descriptor of an open handle, already looked at: a search that compares
 // many elements of one index checks its handle once instead of at every comparison.
 int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t *d);
+// K when every segment of descriptor d that a comparison reaches compares its bytes unsigned
+// in order (text, bits, flags, raw items, numbers cut shorter than their width), so that
+// ix_compare_bytewise orders its elements as ix_compare_key_desc does; 0 when some segment
+// compares by value.
+uint32_t ix_desc_bytewise_length(const uint8_t *d);
+// The index order of two elements of such an index, K its key length: the key bytes, then
+// the mlDMA as ix_compare_key_desc breaks ties.
+int16_t ix_compare_bytewise(const void *first, const void *second, uint32_t key_len);
 // The byte a character of a text segment is stored as (0..255); searches map theirs the same.
 int str_key_char(int ch);
 

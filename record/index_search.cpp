@@ -141,13 +141,14 @@ void report(int16_t db, memory_module *h, const failure &f) {
 }
 
 // Position of the first element of a block not below key, in elements (n when none).
-// d: the descriptor of the open handle searched.
+// d: the descriptor of the open handle searched; bytewise: ix_desc_bytewise_length of it.
 uint32_t lower_bound(const uint8_t *block, uint32_t n, uint32_t l, const uint8_t *key,
-                     const uint8_t *d) {
+                     const uint8_t *d, uint32_t bytewise) {
   uint32_t lo = 0, hi = n;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    if (ix_compare_key_desc(block + ix_block_first + mid * l, key, d) < 0) {
+    const uint8_t *at = block + ix_block_first + mid * l;
+    if ((bytewise ? ix_compare_bytewise(at, key, bytewise) : ix_compare_key_desc(at, key, d)) < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -163,6 +164,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
                 ix_outcome &o, failure &f, ix_leaf *leaf) {
   const uint32_t K = key_length(d);
   const uint32_t e = K + ix_mldma_size;
+  const uint32_t bytewise = where == place::key ? ix_desc_bytewise_length(d) : 0;
   uint8_t own_block[ix_block_size];
   // With a leaf asked for, every level is read into its image: the last one read is the leaf.
   uint8_t *block = leaf ? leaf->image : own_block;
@@ -197,7 +199,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       if (where == place::last) {
         i = n ? n - 1 : 0;
       } else if (where == place::key) {
-        i = lower_bound(block, n, l, element, d);
+        i = lower_bound(block, n, l, element, d, bytewise);
         compared = n > 0;
       }
       if (branch) {
@@ -887,12 +889,14 @@ int16_t ix_database(int16_t db, const uint8_t *desc) {
 
 bool ix_read_block(int16_t db, int64_t dma, uint8_t *block) {
   if (dma <= 0) return false;
-  return torin(db, low_word(dma), high_word(dma), ix_block_size, block) != nullptr;
+  return rec_read_owned(db, dma, ix_block_size, block) ||
+         torin(db, low_word(dma), high_word(dma), ix_block_size, block) != nullptr;
 }
 
 bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block) {
   if (dma < db_header_bytes) return false;
-  return torout(db, low_word(dma), high_word(dma), ix_block_size, block) == 1;
+  return rec_write_owned(db, dma, ix_block_size, block) ||
+         torout(db, low_word(dma), high_word(dma), ix_block_size, block) == 1;
 }
 
 int64_t ix_search(int16_t db, memory_module *h, uint8_t *element, ix_outcome *out, ix_leaf *leaf) {

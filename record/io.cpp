@@ -201,6 +201,31 @@ void rec_test_map_reads(int32_t on) {
   map_reads.store(on != 0);
 }
 
+bool rec_read_owned(int16_t db, int64_t pos, uint32_t count, void *buf) {
+  if (!valid_db(db) || pos < 0 || pos > db_max_position || !buf || count == 0) return false;
+  global_block *g = globals_block();
+  // Only this thread changes its operation's pages: they are read without the I/O lock, so
+  // that a read outside an operation (a search) loses nothing by asking first.
+  if (!g->db_handle[db] || !jnl_read_staged(db, pos, count, buf)) return false;
+  io_hold io;
+  io.take();
+  g->db_pos[db] = pos + static_cast<int64_t>(count);
+  return true;
+}
+
+bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf) {
+  if (!valid_db(db) || db > rec_db_tmpidx || pos < 0 || pos > db_max_position || !buf || count == 0)
+    return false;
+  global_block *g = globals_block();
+  // A busy I/O lock is waited for by torout, as its callers expect (a thread that must not
+  // wait gives up there).
+  io_hold io;
+  if (!io.try_take() || read_only_file(db) || !jnl_stage_write(db, pos, count, buf)) return false;
+  write_epochs[db].fetch_add(1, std::memory_order_release);
+  g->db_pos[db] = pos + static_cast<int64_t>(count);
+  return true;
+}
+
 extern "C" {
 
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {

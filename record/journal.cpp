@@ -698,6 +698,13 @@ bool recover_if_dead(int16_t db, jnl_db &j) {
   return true;
 }
 
+// Copies n bytes through the C library's memcpy. Where the compiler sees that n is at most a
+// page it moves them with a string instruction of its own, which for a page is slower than the
+// library's vector copy.
+[[gnu::noinline]] void copy_bytes(void *to, const void *from, size_t n) {
+  std::memcpy(to, from, n);
+}
+
 // The bytes an operation keeps in memory: its pages and their before-images.
 size_t staged_size(const jnl_db &j) {
   return j.shadows.used * sizeof(shadow_page) + j.entries.size();
@@ -1531,7 +1538,7 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t off = k == 0 ? first : 0;
     const uint32_t take = std::min(left, shadow_page_bytes - off);
-    std::memcpy(out, held[k]->bytes + off, take);
+    copy_bytes(out, held[k]->bytes + off, take);
     out += take;
     left -= take;
   }
@@ -1555,7 +1562,7 @@ void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     if (off == 0 && to == shadow_page_bytes) {
       // No shadow page held a byte of it, so buf has the file's bytes as they are.
       stage_hold hold;
-      std::memcpy(p->bytes, src + (page_pos - pos), shadow_page_bytes);
+      copy_bytes(p->bytes, src + (page_pos - pos), shadow_page_bytes);
       p->loaded = true;
       p->known = shadow_page_bytes;
     } else {

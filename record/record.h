@@ -116,6 +116,14 @@ void rec_set_db_file(int16_t db, win_file *f, bool writable);  // after a reopen
 // while it and the journal's change counter stay the same.
 uint64_t rec_db_write_epoch(int16_t db);
 void rec_note_db_changed(int16_t db);
+// The engine's own reads and writes of space it has checked already (the allocator's header
+// words and chains, an index's blocks), inside this thread's own operation on db: served from
+// or staged into the operation's pages exactly as torin and torout serve and stage them, but
+// without their checks of the caller's permissions and their trace frames. False when the
+// bytes are not to be had that way (no operation of this thread, bytes not staged, a file
+// that is not written): the caller then goes through torin or torout.
+bool rec_read_owned(int16_t db, int64_t pos, uint32_t count, void *buf);
+bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf);
 // Test hook: with on = 0, reads with the cache on go through the page cache as on a network
 // file system instead of a map of the file (1, the default, maps them where it may).
 void rec_test_map_reads(int32_t on);

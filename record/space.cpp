@@ -76,11 +76,13 @@ class key_hold {
   bool borrowed_ = false;  // the thread's rec_space_hold has it
 };
 
+// Inside this thread's operation the chain words come from and go to its pages directly.
 bool read_at(int16_t db, int64_t pos, void *buf, uint32_t n) {
-  return torin(db, low_word(pos), high_word(pos), n, buf) != nullptr;
+  return rec_read_owned(db, pos, n, buf) || torin(db, low_word(pos), high_word(pos), n, buf);
 }
 
 bool write_at(int16_t db, int64_t pos, const void *buf, uint32_t n) {
+  if (rec_write_owned(db, pos, n, buf)) return true;
   if (pos < db_header_bytes) {
     if (PWS *w = rec_pws()) w->pws_flags10 |= pws10_header_write;
   }
@@ -598,7 +600,9 @@ int64_t mlput(int16_t db, uint32_t rec_lo, uint32_t rec_hi, uint32_t ml_lo, uint
   uint8_t b[12];
   put_i64le(b, rec);
   put_i32le(b + 8, size);
-  torout(db, low_word(mldma + 16), high_word(mldma + 16), sizeof b, b);
+  const int64_t at = mldma + 16;
+  if (at < db_header_bytes || !rec_write_owned(db, at, sizeof b, b))
+    torout(db, low_word(at), high_word(at), sizeof b, b);
   return rec;
 }
 

@@ -142,7 +142,11 @@ int64_t store_bytes(int16_t db, memory_module *m, int64_t dma, int32_t size_know
     at = dbalc(db, 0, size);
     if (at == 0) return 0;
   }
-  if (torout(db, low_word(at), high_word(at), static_cast<uint32_t>(size), rec) != 1) return 0;
+  // at lies past the header (dbalc's, or checked above): inside the thread's operation the
+  // record goes straight to its pages.
+  if (!rec_write_owned(db, at, static_cast<uint32_t>(size), rec) &&
+      torout(db, low_word(at), high_word(at), static_cast<uint32_t>(size), rec) != 1)
+    return 0;
   set_block_dma(m, at);
   return at;
 }

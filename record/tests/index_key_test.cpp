@@ -567,6 +567,40 @@ TEST_F(IndexKey, CompareKeyOrder) {
     put_u64le(b.data() + c.b.size(), c.mb);
     EXPECT_EQ(str_compare_key(a.data(), b.data(), h), c.want);
     EXPECT_EQ(str_compare_key(b.data(), a.data(), h), -c.want);
+    // An index whose segments all compare their bytes may be searched by those alone.
+    if (const uint32_t k = ix_desc_bytewise_length(ix_handle_desc(h))) {
+      EXPECT_EQ(k, c.a.size());
+      EXPECT_EQ(ix_compare_bytewise(a.data(), b.data(), k), c.want);
+      EXPECT_EQ(ix_compare_bytewise(b.data(), a.data(), k), -c.want);
+    }
+  }
+}
+
+// Which segment lists compare as plain bytes: a segment that compares by value anywhere the
+// comparison reaches rules it out, one past the key length does not.
+TEST_F(IndexKey, BytewiseOrderOnlyWhereEverySegmentComparesItsBytes) {
+  struct Case {
+    const char *name;
+    std::vector<Seg> segs;
+    uint8_t key_len;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"text", {{1, 8, 12}}, 12, 12},
+      {"text, key length from the segments", {{1, 8, 5}}, 0, 6},
+      {"text and raw bytes", {{1, 8, 4}, {-2, 8, 2}}, 6, 6},
+      {"bits then text", {{1, 15, 3}, {1, 8, 1}}, 2, 2},
+      {"int16", {{1, 2, 2}}, 2, 0},
+      {"date", {{1, 10, 2}}, 2, 0},
+      {"text then int32", {{1, 8, 2}, {2, 3, 4}}, 6, 0},
+      {"raw int32", {{-2, 3, 4}}, 4, 0},
+      {"int32 cut to two bytes by the key length", {{1, 8, 2}, {2, 3, 4}}, 4, 4},
+      {"int32 past the key length", {{1, 8, 4}, {2, 3, 4}}, 4, 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    segments(c.segs, c.key_len);
+    EXPECT_EQ(ix_desc_bytewise_length(ix_handle_desc(h)), c.want);
   }
 }
 

@@ -524,6 +524,75 @@ TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
   }
 }
 
+// The engine's own reads and writes that go straight to the operation's pages: only the
+// operation's thread gets them, a read gives exactly what torin would, a write is staged with
+// its before-image as torout stages it, and a bracket that fails at its end keeps none of them.
+TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailedBracketWhole) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    if (cached) {
+      ASSERT_EQ(start_cache(), 0);
+    }
+    const cache_stop_at_end off{cached};
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(fails ? "failed" : "stands");
+      const int64_t base = bktalc(db_);
+      ASSERT_GE(base, db_header_bytes);
+      const std::vector<uint8_t> before = on_disk(base, 4096);
+      std::vector<uint8_t> model = read(base, 4096);
+      uint8_t probe[16] = {};
+      // No operation: nothing is staged and nothing written.
+      EXPECT_FALSE(rec_write_owned(db_, base, sizeof probe, probe));
+      EXPECT_FALSE(rec_read_owned(db_, base, sizeof probe, probe));
+      EXPECT_EQ(on_disk(base, 4096), before);
+      uint32_t seed = fails ? 31u : 7u;
+      auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+      };
+      start_delayed_write();
+      for (int opn = 0; opn < 6; ++opn) {
+        rec_op_scope op(db_);
+        for (int k = 0; k < 30; ++k) {
+          const uint32_t at = next(4000), n = 1 + next(std::min<uint32_t>(96, 4096 - at));
+          std::vector<uint8_t> bytes(n);
+          for (uint8_t &b : bytes) b = static_cast<uint8_t>(next(256));
+          if (next(2) == 0) {
+            ASSERT_TRUE(rec_write_owned(db_, base + at, n, bytes.data())) << k;
+          } else {
+            write(base + at, bytes);
+          }
+          std::memcpy(model.data() + at, bytes.data(), n);
+          // An own read gives the operation's bytes where its pages hold all of them, and
+          // declines elsewhere; torin gives them everywhere.
+          const uint32_t from = next(4096), len = 1 + next(4096 - from);
+          const std::vector<uint8_t> want(model.begin() + from, model.begin() + from + len);
+          std::vector<uint8_t> got(len);
+          if (rec_read_owned(db_, base + from, len, got.data())) EXPECT_EQ(got, want) << k;
+          EXPECT_EQ(read(base + from, len), want) << k;
+        }
+        // Another thread neither reads nor writes through the operation's pages.
+        bool other_read = true, other_wrote = true;
+        std::thread other([&] {
+          ThreadPws own;
+          uint8_t b[16] = {};
+          other_read = rec_read_owned(db_, base, sizeof b, b);
+          other_wrote = rec_write_owned(db_, base, sizeof b, b);
+        });
+        other.join();
+        EXPECT_FALSE(other_read);
+        EXPECT_FALSE(other_wrote);
+        EXPECT_EQ(read(base, 4096), model);
+        EXPECT_EQ(on_disk(base, 4096), before) << "nothing in the file inside the bracket";
+        if (fails && opn == 5) EXPECT_TRUE(op.fail());
+      }
+      EXPECT_EQ(end_delayed_write(), fails ? 1 : 0);
+      EXPECT_EQ(on_disk(base, 4096), fails ? before : model);
+      EXPECT_EQ(read(base, 4096), fails ? before : model);
+    }
+  }
+}
+
 // Bytes written again after part of the operation already went to the file (a lock given back
 // under it) keep the before-images of the first writes: the failed operation puts back the
 // bytes of before it began, the ones written on both sides of a flush and those only after.

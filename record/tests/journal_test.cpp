@@ -568,7 +568,9 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
           const uint32_t from = next(4096), len = 1 + next(4096 - from);
           const std::vector<uint8_t> want(model.begin() + from, model.begin() + from + len);
           std::vector<uint8_t> got(len);
-          if (rec_read_owned(db_, base + from, len, got.data())) EXPECT_EQ(got, want) << k;
+          if (rec_read_owned(db_, base + from, len, got.data())) {
+            EXPECT_EQ(got, want) << k;
+          }
           EXPECT_EQ(read(base + from, len), want) << k;
         }
         // Another thread neither reads nor writes through the operation's pages.
@@ -584,7 +586,9 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
         EXPECT_FALSE(other_wrote);
         EXPECT_EQ(read(base, 4096), model);
         EXPECT_EQ(on_disk(base, 4096), before) << "nothing in the file inside the bracket";
-        if (fails && opn == 5) EXPECT_TRUE(op.fail());
+        if (fails && opn == 5) {
+          EXPECT_TRUE(op.fail());
+        }
       }
       EXPECT_EQ(end_delayed_write(), fails ? 1 : 0);
       EXPECT_EQ(on_disk(base, 4096), fails ? before : model);

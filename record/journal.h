@@ -178,6 +178,17 @@ uint32_t jnl_crc32c_by_table(const uint8_t *p, size_t n, uint32_t crc = 0);
 // The checksum of an entry of the format version ver (1, 2 or 3) for the operation counter.
 uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver);
 
+// Test hook (a power failure): with a log given, each sync made here of db's journal or database
+// file adds what it made lasting: the whole file as it then was (whole) for a sync of the file,
+// or the bytes at pos alone for a synced write. Null stops it.
+struct jnl_durable_event {
+  bool journal;  // of the journal (else of the database)
+  bool whole;
+  int64_t pos;
+  std::vector<uint8_t> bytes;
+};
+void jnl_test_log_durable(std::vector<jnl_durable_event> *log);
+
 extern "C" {
 
 // Whether the journal and the database are synced to the disk at each operation's end (power
@@ -205,5 +216,8 @@ void rec_test_fail_sync(int64_t n);
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);
+// Synced on a local file: a checkpoint (the database synced, the redo log begun again) after
+// every ops operations or bytes of log; 0 keeps the setting.
+void rec_test_checkpoint_every(uint32_t ops, int64_t bytes);
 
 }  // extern "C"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "record/tests/engine_fixture.h"
 #include "record/tests/peer_process.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
 constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";  // set: children write synced
+constexpr char atomic_cache_env[] = "VANTA_ATOMIC_CACHED";  // set: children run the page cache
 constexpr uint16_t file_no = 5;
 constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon
 
@@ -108,6 +110,12 @@ bool run_document(int16_t db, memory_module *by_name) {
 std::vector<memory_module *> open_in_child(const char *db_path, const long long r[3], int16_t *db) {
   static ThreadPws pws;
   if (std::getenv(atomic_sync_env)) rec_journal_set_sync(1);
+  if (std::getenv(atomic_cache_env)) {
+    // Its locks are kept between writes, so an operation goes out in one flush.
+    const std::string inval = std::string(db_path) + ".INV", lock = std::string(db_path) + ".LCK";
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (cache_start(&config) != win_ok) _exit(4);
+  }
   *db = toropen(db_path);
   if (*db < 1) _exit(3);
   pws->db_number = static_cast<uint16_t>(*db);
@@ -237,15 +245,19 @@ class AtomicWrite : public EngineFixture {
   }
 
   // Every kill point of one operation: the reference run counts the writes, then the child
-  // dies before each one in turn.
+  // dies before each one in turn. Synced, the operation commits with the journal write of its
+  // last flush: a kill before one of that flush's database writes finds it whole, rolled
+  // forward, a kill before an earlier one or inside a journal write finds it absent. With the
+  // page cache the operation is one flush, so there are such kills (rolls_forward).
   void every_kill_point(const std::string &what, const std::string &target,
-                        const fields &expected) {
+                        const fields &expected, bool synced = false, bool rolls_forward = false) {
     fresh_copy();
     int64_t writes = 0;
     ASSERT_EQ(run_child(what, 0, &writes), 0);
     ASSERT_GT(writes, 3);
     EXPECT_EQ(check_work(target, expected, "not killed"), "new");
     // Killed before each write, and while keeping each write's before-image.
+    int rolled_forward = 0;
     for (int64_t k = 1; k <= writes; ++k)
       for (const int64_t kill_at : {k, -k}) {
         fresh_copy();
@@ -254,8 +266,16 @@ class AtomicWrite : public EngineFixture {
                                   std::to_string(k) + " of " + std::to_string(writes);
         EXPECT_EQ(run_child(what, kill_at, &seen), -1) << where;
         EXPECT_EQ(seen, -1) << where;
-        EXPECT_EQ(check_work(target, expected, where.c_str()), "old") << where;
+        const std::string state = check_work(target, expected, where.c_str());
+        if (synced && kill_at > 0 && state == "new") {
+          ++rolled_forward;
+        } else {
+          // Once committed, every later kill finds it so.
+          EXPECT_EQ(state, "old") << where;
+          EXPECT_TRUE(kill_at < 0 || rolled_forward == 0) << where;
+        }
       }
+    if (rolls_forward) EXPECT_GT(rolled_forward, 0) << "a kill after the commit rolls it forward";
   }
 
   int64_t roots_[3] = {};
@@ -271,12 +291,15 @@ TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
   every_kill_point("rewrite", rewritten_from, rewritten);
 }
 
-// The same with the children's writes synced to the disk, whose journal and end go out their
-// own way.
-TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesTheOldState) {
+// The same with the children's writes synced to the disk, through the redo log.
+TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesItOldOrNewWhole) {
   ASSERT_EQ(setenv(atomic_sync_env, "1", 1), 0);
-  every_kill_point("insert", "", new_record);
-  every_kill_point("rewrite", rewritten_from, rewritten);
+  every_kill_point("insert", "", new_record, true);
+  every_kill_point("rewrite", rewritten_from, rewritten, true);
+  ASSERT_EQ(setenv(atomic_cache_env, "1", 1), 0);
+  every_kill_point("insert", "", new_record, true, true);
+  every_kill_point("rewrite", rewritten_from, rewritten, true, true);
+  unsetenv(atomic_cache_env);
   unsetenv(atomic_sync_env);
 }
 

@@ -303,6 +303,141 @@ TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesItOldOrNewWhol
   unsetenv(atomic_sync_env);
 }
 
+// A power failure at every sync of a run of synced operations: each file keeps only what its
+// syncs made lasting (a database as it was at its last sync, the journal as at its last sync
+// with each synced write since; the one under way when the power failed half written, or not
+// at all). Recovery finds every operation that returned, whole, and the later ones whole or
+// absent, in their order, and the file sound; with checkpoints between them, with the page
+// cache (an operation is one flush) and without (several).
+TEST_F(AtomicWrite, APowerFailureAtEverySyncKeepsEveryOperationThatReturned) {
+  // The run: inserts of new records, the rewrite of N005 among them, then rewrites in place of
+  // one field of one of them, whose records in the log are all of one length (so that one
+  // written over an older one at the log's head ends where the next older one begins).
+  struct step {
+    std::string from;  // the record rewritten ("" = a new one)
+    fields to;
+  };
+  std::vector<step> steps;
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) steps.push_back({rewritten_from, rewritten});
+    steps.push_back({"",
+                     {"P00" + std::to_string(i), "RED SKY",
+                      "AA\xFF"
+                      "CC",
+                      std::string(30 + 90 * i, 'p')}});
+  }
+  for (const char c : {'s', 't', 'u', 'v', 'w', 'x', 'y', 'z'})
+    steps.push_back({"P001",
+                     {"P001", "RED SKY",
+                      "AA\xFF"
+                      "CC",
+                      std::string(120, c)}});
+  // The records after the first m operations, for every m.
+  std::vector<std::map<std::string, fields>> after(1, base_);
+  for (const step &st : steps) {
+    auto next = after.back();
+    next.erase(st.from);
+    next[st.to[0]] = st.to;
+    after.push_back(next);
+  }
+  const struct {
+    const char *what;
+    bool cached;
+  } runs[] = {{"without the page cache", false}, {"with the page cache", true}};
+  for (const auto &run : runs) {
+    SCOPED_TRACE(run.what);
+    const std::string work = fresh_copy();
+    const std::string inval = path("RUN.INV"), lock = path("RUN.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (run.cached) ASSERT_EQ(cache_start(&config), win_ok);
+    rec_journal_set_sync(1);
+    rec_test_checkpoint_every(3, 0);
+    int16_t db = toropen(work.c_str());
+    ASSERT_GT(db, 0);
+    std::vector<memory_module *> hs = file_indexes(roots_);
+    ASSERT_TRUE(list_test_indexes(db, file_no, hs));
+    const std::vector<uint8_t> db_start = file_bytes(work, 0, 1 << 24);
+    const std::vector<uint8_t> jnl_start = file_bytes(work + ".JNL", 0, 1 << 24);
+    std::vector<jnl_durable_event> log;
+    std::vector<size_t> returned;  // the events before operation i returned
+    jnl_test_log_durable(&log);
+    for (const step &st : steps) {
+      memory_module *m = nullptr;
+      if (st.from.empty()) {
+        m = rcalc(db, file_no);
+      } else {
+        const int64_t ml = find_name(db, hs[0], st.from);
+        m = ml ? rcredl(db, low_word(ml), high_word(ml)) : nullptr;
+      }
+      ASSERT_NE(m, nullptr) << st.to[0];
+      for (int16_t k = 1; k <= 4; ++k) fld_put(m, k, 0, st.to[k - 1].c_str());
+      ASSERT_NE(rcwrtd(db, m), 0) << st.to[0];
+      sb_free_module(m);
+      returned.push_back(log.size());
+    }
+    jnl_test_log_durable(nullptr);
+    for (memory_module *h : hs) sb_free_module(h);
+    clear_test_indexes();
+    if (run.cached) cache_stop();
+    torclose(db);
+    rec_journal_set_sync(0);
+    rec_test_checkpoint_every(64, 0);
+    ASSERT_GT(log.size(), steps.size());
+
+    // The files as the disk holds them when the power fails after `events` of the log, with
+    // the next one half made when torn.
+    auto rebuild = [&](size_t events, bool torn) {
+      std::vector<uint8_t> d = db_start, j = jnl_start;
+      for (size_t k = 0; k < events + (torn ? 1 : 0); ++k) {
+        const jnl_durable_event &e = log[k];
+        std::vector<uint8_t> &to = e.journal ? j : d;
+        if (e.whole) {
+          to = e.bytes;
+          continue;
+        }
+        const size_t n = k == events ? e.bytes.size() / 2 : e.bytes.size();
+        if (to.size() < e.pos + n) to.resize(e.pos + n);
+        std::copy_n(e.bytes.begin(), n, to.begin() + e.pos);
+      }
+      std::ofstream(work, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size()));
+      std::ofstream(work + ".JNL", std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char *>(j.data()), static_cast<std::streamsize>(j.size()));
+    };
+    size_t last_kept = 0;
+    for (size_t events = 0; events <= log.size(); ++events)
+      for (const bool torn : {false, true}) {
+        if (torn && (events == log.size() || log[events].whole)) continue;
+        const std::string where = "power lost after " + std::to_string(events) + " of " +
+                                  std::to_string(log.size()) + " syncs" +
+                                  (torn ? ", the next half written" : "");
+        SCOPED_TRACE(where);
+        rebuild(events, torn);
+        const size_t done =
+            std::count_if(returned.begin(), returned.end(), [&](size_t r) { return r <= events; });
+        db = toropen(work.c_str());
+        ASSERT_GT(db, 0);
+        hs = file_indexes(roots_);
+        EXPECT_TRUE(list_test_indexes(db, file_no, hs));
+        EXPECT_TRUE(integrity_sound(db));
+        const std::map<std::string, fields> now = records_by_name(db, hs[0]);
+        EXPECT_EQ(count_of_db(db), static_cast<int64_t>(now.size()));
+        // Whole operations in their order, at least those that returned.
+        size_t kept = after.size();
+        for (size_t m = done; m < after.size(); ++m)
+          if (now == after[m]) kept = m;
+        EXPECT_LT(kept, after.size()) << "every operation that returned, each whole";
+        if (kept < after.size()) {
+          EXPECT_GE(kept, last_kept) << "none that stood before is gone";
+          last_kept = kept;
+        }
+        for (memory_module *h : hs) sb_free_module(h);
+        clear_test_indexes();
+        torclose(db);
+      }
+  }
+}
+
 // A bracketed filing of three writes is one unit: killed before or inside any of its database
 // writes it leaves the file as it was; not killed, all three are there.
 TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {

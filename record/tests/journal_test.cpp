@@ -341,8 +341,9 @@ TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
 }
 
 // A journal left by a writer of any format this engine has written is rolled back: version 1
-// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C). The checksums are
-// worked out here from their definitions, not by the engine's own code.
+// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C), by an opener that
+// writes synced (through the redo log) or not. The checksums are worked out here from their
+// definitions, not by the engine's own code.
 TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
   const std::vector<uint8_t> before = read(at_, 64);
   const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
@@ -370,9 +371,13 @@ TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
   const struct {
     uint32_t version;
     uint32_t sum;
-  } formats[] = {{1, fnv_bytewise()}, {2, fnv_wordwise()}, {3, crc()}};
+    bool synced;
+  } formats[] = {{1, fnv_bytewise(), false}, {2, fnv_wordwise(), false}, {3, crc(), false},
+                 {1, fnv_bytewise(), true},  {2, fnv_wordwise(), true},  {3, crc(), true}};
   for (const auto &f : formats) {
     SCOPED_TRACE(f.version);
+    SCOPED_TRACE(f.synced ? "opened synced" : "opened unsynced");
+    rec_journal_set_sync(f.synced ? 1 : 0);
     ASSERT_EQ(torclose(db_), 1);
     // A writer of that format died with one entry kept and its write made.
     std::vector<uint8_t> j(32 + 16 + before.size());
@@ -394,6 +399,7 @@ TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
     ASSERT_GT(db_, 0);
     EXPECT_EQ(read(at_, 64), before);
     EXPECT_EQ(on_disk(at_, 64), before);
+    rec_journal_set_sync(0);
   }
 }
 

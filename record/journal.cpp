@@ -307,7 +307,7 @@ struct jnl_db {
   // The operation writes through the redo log (synced mode on a local file with a view of the
   // header): one synced journal write per flush, the database synced only at checkpoints.
   bool redo = false;
-  bool committed = false;  // its commit record is out
+  bool committed = false;      // its commit record is out
   int64_t log_end = log_head;  // where its next record goes
   int64_t op_start = 0;        // where its first record went
   int64_t op_end = 0;          // where its last record ended
@@ -809,9 +809,8 @@ bool recover_log(int16_t db, jnl_db &j, uint64_t counter, uint32_t ver, uint64_t
   // writer died, the machine did not stop), and the records go in their order, so the last
   // write of each byte wins as it did.
   for (const log_record &r : done)
-    for_each_after(r, [&](int64_t pos, const uint8_t *p, uint32_t n) {
-      win_file_write_at(f, pos, p, n);
-    });
+    for_each_after(
+        r, [&](int64_t pos, const uint8_t *p, uint32_t n) { win_file_write_at(f, pos, p, n); });
   struct image {
     int64_t pos;
     const uint8_t *p;
@@ -2049,13 +2048,14 @@ bool read_logged_pages(win_file *f, const uint8_t *h, uint64_t seen, std::vector
   for (int64_t at = from; at < to; at += static_cast<int64_t>(r.bytes.size())) {
     // Records another operation has begun to write over fail their checksum or counter.
     if (!read_record(f, at, to, &r) || r.counter != seen - 1) return false;
-    bool whole = for_each_entry(r.bytes.data(), record_head + r.before, r.bytes.size() - 4,
-                                [&](int64_t pos, const uint8_t *, uint32_t n) {
-                                  if (!n) return;
-                                  const auto last = static_cast<uint32_t>((pos + n - 1) / shadow_page_bytes);
-                                  for (auto p = static_cast<uint32_t>(pos / shadow_page_bytes); p <= last; ++p)
-                                    pages->push_back(p);
-                                });
+    bool whole = for_each_entry(
+        r.bytes.data(), record_head + r.before, r.bytes.size() - 4,
+        [&](int64_t pos, const uint8_t *, uint32_t n) {
+          if (!n) return;
+          const auto last = static_cast<uint32_t>((pos + n - 1) / shadow_page_bytes);
+          for (auto p = static_cast<uint32_t>(pos / shadow_page_bytes); p <= last; ++p)
+            pages->push_back(p);
+        });
     if (!whole) return false;
   }
   std::sort(pages->begin(), pages->end());

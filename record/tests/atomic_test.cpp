@@ -249,8 +249,8 @@ class AtomicWrite : public EngineFixture {
   // last flush: a kill before one of that flush's database writes finds it whole, rolled
   // forward, a kill before an earlier one or inside a journal write finds it absent. With the
   // page cache the operation is one flush, so there are such kills (rolls_forward).
-  void every_kill_point(const std::string &what, const std::string &target,
-                        const fields &expected, bool synced = false, bool rolls_forward = false) {
+  void every_kill_point(const std::string &what, const std::string &target, const fields &expected,
+                        bool synced = false, bool rolls_forward = false) {
     fresh_copy();
     int64_t writes = 0;
     ASSERT_EQ(run_child(what, 0, &writes), 0);

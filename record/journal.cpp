@@ -1,6 +1,7 @@
 // The rollback journal of each data database: before-images kept ahead of every write of an
 // operation and made dead at its end, written back when its writer died; and the change counter
 // that lock-free readers check.
+// Synced on a local file, the redo log with its checkpoints in its place.
 #include "record/journal.h"
 
 #include <signal.h>
@@ -359,9 +360,11 @@ std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
 // A checkpoint (the database synced, the redo log begun again at its head) after this many
-// operations or bytes of log since the last.
-std::atomic<uint32_t> checkpoint_ops{64};
-std::atomic<int64_t> checkpoint_bytes{int64_t(1) << 20};
+// operations or bytes of log since the last. Measured on 10^4 synced operations: 256 and 4 MB
+// did better than 64 and 1 MB by a tenth on deletes and bracketed inserts, 16 worse still; a
+// recovery rolls forward at most that much.
+std::atomic<uint32_t> checkpoint_ops{256};
+std::atomic<int64_t> checkpoint_bytes{int64_t(4) << 20};
 // Test hook: what each sync made lasting, in order (jnl_test_log_durable).
 std::atomic<std::vector<jnl_durable_event> *> durable_log{nullptr};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
@@ -499,7 +502,7 @@ bool write_end_header(jnl_db &j) {
     put_u32le(h + 24, jnl_sum(h, 24));
   }
   if (j.redo) {
-    // The log's fields beside it; the page-number field at 20 is the log's (in header_ext).
+    // With the log's fields; they name the operation's records and its starting page.
     uint8_t x[header_ext_end];
     make_header(x, j.counter + 1, 0, version_log);
     put_i64le(x + 32, j.log_end);

@@ -9,7 +9,8 @@
 //
 //   header (32 bytes)
 //     0  4 bytes  "VJNL"
-//     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back)
+//     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back; 4
+//                 is the redo log's, below)
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began; in the even header
 //                 that ends an operation, u32 where its entries end (0 = not told) and u32
@@ -40,6 +41,15 @@
 // entries of the counter back last first (the first entry cut short by the kill, or of another
 // operation, ends them: its database write never came), sets the database back to its size,
 // raises the counter to the next even value and empties the journal to its header.
+//
+// Synced on a local file the journal is a redo log instead (header version 4; journal.cpp
+// gives its layout): each flush of an operation appends one record, its before-images and the
+// after-images of its database writes, in one synced write ahead of those writes; the last
+// commits the operation. The database is written right after but synced only at a checkpoint
+// (every so many operations or bytes of log, and as the database closes), after which the log
+// begins again at its head. Recovery rolls the operations that committed since then forward
+// from their after-images, in order, then the one at the tail that did not back from its
+// before-images. So one synced write makes an operation last, power failure included.
 #pragma once
 #include <cstddef>
 #include <cstdint>

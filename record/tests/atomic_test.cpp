@@ -381,7 +381,7 @@ TEST_F(AtomicWrite, APowerFailureAtEverySyncKeepsEveryOperationThatReturned) {
     if (run.cached) cache_stop();
     torclose(db);
     rec_journal_set_sync(0);
-    rec_test_checkpoint_every(64, 0);
+    rec_test_checkpoint_every(256, 0);
     ASSERT_GT(log.size(), steps.size());
 
     // The files as the disk holds them when the power fails after `events` of the log, with

@@ -203,7 +203,7 @@ TEST_F(JournalStaging, ASyncThatFailsFailsTheOperation) {
       EXPECT_EQ(end_delayed_write(), c.stands ? 0 : 1);
     }
     rec_test_fail_sync(0);
-    rec_test_checkpoint_every(64, 0);
+    rec_test_checkpoint_every(256, 0);
     EXPECT_EQ(on_disk(at_, 48), c.stands ? written : before);
     EXPECT_EQ(read(at_, 48), c.stands ? written : before);
     {

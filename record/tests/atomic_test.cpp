@@ -28,7 +28,7 @@
 namespace {
 
 constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
-constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";  // set: children write synced
+constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";   // set: children write synced
 constexpr char atomic_cache_env[] = "VANTA_ATOMIC_CACHED";  // set: children run the page cache
 constexpr uint16_t file_no = 5;
 constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon

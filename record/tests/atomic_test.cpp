@@ -460,20 +460,39 @@ TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {
     torclose(db);
     return now == base_ ? std::string("absent") : now == filed ? "whole" : "torn";
   };
-  fresh_copy();
-  int64_t writes = 0;
-  ASSERT_EQ(run_child("document", 0, &writes), 0);
-  ASSERT_GT(writes, 3);
-  EXPECT_EQ(state("not killed"), "whole");
-  for (int64_t k = 1; k <= writes; ++k)
-    for (const int64_t kill_at : {k, -k}) {
-      fresh_copy();
-      int64_t seen = 0;
-      const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
-                                std::to_string(k) + " of " + std::to_string(writes);
-      EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
-      EXPECT_EQ(state(where.c_str()), "absent") << where;
-    }
+  // Synced, the bracket commits with its one journal write: a kill before one of its database
+  // writes finds it filed whole (rolled forward), one inside that journal write absent.
+  const struct {
+    const char *what;
+    bool synced, cached;
+  } modes[] = {{"unsynced", false, false}, {"synced", true, false}, {"synced, cached", true, true}};
+  for (const auto &mode : modes) {
+    SCOPED_TRACE(mode.what);
+    if (mode.synced) setenv(atomic_sync_env, "1", 1);
+    if (mode.cached) setenv(atomic_cache_env, "1", 1);
+    fresh_copy();
+    int64_t writes = 0;
+    ASSERT_EQ(run_child("document", 0, &writes), 0);
+    ASSERT_GT(writes, 3);
+    EXPECT_EQ(state("not killed"), "whole");
+    int filed_whole = 0;
+    for (int64_t k = 1; k <= writes; ++k)
+      for (const int64_t kill_at : {k, -k}) {
+        fresh_copy();
+        int64_t seen = 0;
+        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                  std::to_string(k) + " of " + std::to_string(writes);
+        EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
+        const std::string now = state(where.c_str());
+        if (mode.synced && kill_at > 0 && now == "whole")
+          ++filed_whole;
+        else
+          EXPECT_EQ(now, "absent") << where;
+      }
+    if (mode.synced) EXPECT_GT(filed_whole, 0) << "a kill after the commit files it whole";
+    unsetenv(atomic_sync_env);
+    unsetenv(atomic_cache_env);
+  }
 }
 
 // Random writes and deletes of the names of one process ("C" the child's, "P" the parent's),

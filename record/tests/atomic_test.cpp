@@ -567,7 +567,25 @@ void run_random_peer(const char *arg) {
 
 const bool random_peer_started = peer_run_if_named(random_peer_env, run_random_peer);
 
-TEST_F(AtomicWrite, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
+// The parent and the child each unsynced or synced (through the redo log); where only one is,
+// the other gives up the log the synced one leaves before it writes.
+class AtomicWriteBoth : public AtomicWrite, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    AtomicWrite::SetUp();
+    if (GetParam() & 1) rec_journal_set_sync(1);
+    if (GetParam() & 2) setenv(atomic_sync_env, "1", 1);
+  }
+  void TearDown() override {
+    rec_journal_set_sync(0);
+    unsetenv(atomic_sync_env);
+    AtomicWrite::TearDown();
+  }
+};
+// Bit 0: the parent writes synced; bit 1: the child.
+INSTANTIATE_TEST_SUITE_P(Synced, AtomicWriteBoth, ::testing::Values(0, 1, 2, 3));
+
+TEST_P(AtomicWriteBoth, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
   constexpr int rounds = 12;
   constexpr int parent_ops = 40;  // the parent's operations while each child runs
   const int16_t db = toropen(path("ACME.DB").c_str());

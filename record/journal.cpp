@@ -1,6 +1,7 @@
 // The rollback journal of each data database: before-images kept ahead of every write of an
 // operation and made dead at its end, written back when its writer died; and the change counter
 // that lock-free readers check.
+// Synced on a local file, the redo log with its checkpoints in its place.
 #include "record/journal.h"
 
 #include <signal.h>
@@ -40,6 +41,8 @@ namespace {
 constexpr uint32_t header_bytes = 32;
 constexpr uint32_t entry_head = 16;
 constexpr uint32_t version = 3;  // written; journals of versions 1 and 2 are still rolled back
+// The header's version while the journal holds a redo log (synced mode on a local file).
+constexpr uint32_t version_log = 4;
 constexpr uint32_t version_bytewise = 1;
 constexpr uint32_t version_wordwise = 2;
 constexpr char magic[4] = {'V', 'J', 'N', 'L'};
@@ -62,6 +65,35 @@ constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at ag
 // An operation whose entries end within this many bytes of the journal's start names its
 // changed pages in its even header; readers then drop only those.
 constexpr int64_t summary_entries_max = 64 * 1024;
+
+// The redo log (synced mode on a local file, header version 4). Each flush of an operation is
+// one record, appended at the log's end in one synced write:
+//   0  "VLOG"
+//   4  u32  the record's length, this head and the checksum included
+//   8  u64  the operation's (odd) counter
+//  16  i64  the database's size when the operation began
+//  24  i64  the database's size at its commit (0 in a record that does not commit)
+//  32  u32  1 = the record commits the operation (its last)
+//  36  u32  the byte count of the before-image entries that follow
+//  40       the before-image entries (as in the journal), then the after-image entries: the
+//           database ranges the flush writes, as they are written (entry format, sum 0)
+//  len-4 u32 CRC32C of the bytes before it
+// The log begins at log_head (the header's page is apart, so that the synced writes of the log
+// never write it, and stores into it do not fault). The header, version 4, then also holds
+// (header_ext, stored by the writer, never synced):
+//  32  i64  where the next record goes (the log's end; log_head = empty)
+//  40  i64  where the records of the last ended operation begin, 48 i64 where they end
+//  56  u32  operations logged since the database was last synced (the checkpoint)
+//  60  u32  the page the last operation's starting size lay in
+//  64  u32  jnl_sum of bytes 8..63 (counter included)
+// A record is taken by recovery only in the chain walked from log_head: its checksum sound, its
+// counter above the last committed one (or, after one that does not commit, the same): records
+// left from before a checkpoint that newer ones did not write over have lower counters.
+constexpr int64_t log_head = 4096;
+constexpr uint32_t record_head = 40;
+constexpr char record_magic[4] = {'V', 'L', 'O', 'G'};
+constexpr uint32_t header_ext_end = 68;
+constexpr size_t header_map_bytes = 128;  // the view of the header with its log fields
 
 // Bytes that are written over right after they are made room for: growing leaves them as
 // they come, where a std::vector<uint8_t> would clear them first (an index block's worth, several
@@ -273,6 +305,14 @@ struct jnl_db {
   uint64_t base = 0;                  // the counter the operation began on
   bool header_out = false;            // the operation's odd header is in the file
   bool unsynced_end = false;  // synced mode: the last operation's even header not yet synced
+  // The operation writes through the redo log (synced mode on a local file with a view of the
+  // header): one synced journal write per flush, the database synced only at checkpoints.
+  bool redo = false;
+  bool committed = false;      // its commit record is out
+  int64_t log_end = log_head;  // where its next record goes
+  int64_t op_start = 0;        // where its first record went
+  int64_t op_end = 0;          // where its last record ended
+  uint32_t log_ops = 0;        // operations logged since the last checkpoint
   // On a network file system (or so forced): no shared view of the header, and the counter
   // is read at each lock grant and lock-free search rather than at every read.
   std::atomic<bool> network{false};
@@ -319,6 +359,14 @@ std::atomic<int64_t> sync_fail_countdown{0};
 std::atomic<int64_t> kill_countdown{0};
 std::atomic<int32_t> kill_torn{0};
 std::atomic<uint32_t> pause_us{0};
+// A checkpoint (the database synced, the redo log begun again at its head) after this many
+// operations or bytes of log since the last. Measured on 10^4 synced operations: 256 and 4 MB
+// did better than 64 and 1 MB by a tenth on deletes and bracketed inserts, 16 worse still; a
+// recovery rolls forward at most that much.
+std::atomic<uint32_t> checkpoint_ops{256};
+std::atomic<int64_t> checkpoint_bytes{int64_t(4) << 20};
+// Test hook: what each sync made lasting, in order (jnl_test_log_durable).
+std::atomic<std::vector<jnl_durable_event> *> durable_log{nullptr};
 std::atomic<uint32_t> stage_word{0};    // guards every journal's staged writes
 constexpr int64_t gap_fill_max = 4096;  // staged writes this close go out as one, the gap read
 constexpr size_t bracket_stage_max = size_t(16) << 20;  // a bracket's writes kept in memory
@@ -376,9 +424,24 @@ bool count_sync() {
   return !(sync_fail_countdown.load() > 0 && sync_fail_countdown.fetch_sub(1) == 1);
 }
 
+// Test hook: a sync of the whole of f, as the file then is.
+void log_durable_file(win_file *f, bool journal) {
+  std::vector<jnl_durable_event> *log = durable_log.load();
+  if (!log) return;
+  jnl_durable_event e{journal, true, 0, {}};
+  int64_t size = 0;
+  win_file_size(f, &size);
+  e.bytes.resize(static_cast<size_t>(size));
+  size_t got = 0;
+  if (size) win_file_read_at(f, 0, e.bytes.data(), e.bytes.size(), &got);
+  e.bytes.resize(got);
+  log->push_back(std::move(e));
+}
+
 // Makes what was written to f last (synced mode). False when the kernel could not.
-bool sync_file(win_file *f) {
+bool sync_file(win_file *f, bool journal = false) {
   const bool ok = win_file_flush_data(f) == win_ok;
+  log_durable_file(f, journal);
   return count_sync() && ok;
 }
 
@@ -386,6 +449,8 @@ bool sync_file(win_file *f) {
 bool write_journal(jnl_db &j, int64_t at, const byte_buffer &out) {
   if (!sync_on.load()) return win_file_write_at(j.f, at, out.data(), out.size()) == win_ok;
   const bool ok = win_file_write_at_synced(j.f, at, out.data(), out.size()) == win_ok;
+  if (std::vector<jnl_durable_event> *log = durable_log.load())
+    log->push_back({true, false, at, std::vector<uint8_t>(out.begin(), out.end())});
   return count_sync() && ok;
 }
 
@@ -394,10 +459,10 @@ bool read_exact(win_file *f, int64_t pos, void *buf, size_t n) {
   return win_file_read_at(f, pos, buf, n, &got) == win_ok && got == n;
 }
 
-void make_header(uint8_t *h, uint64_t counter, int64_t start_size) {
+void make_header(uint8_t *h, uint64_t counter, int64_t start_size, uint32_t ver = version) {
   std::memset(h, 0, header_bytes);
   std::memcpy(h, magic, sizeof magic);
-  put_u32le(h + 4, version);
+  put_u32le(h + 4, ver);
   put_u64le(h + 8, counter);
   put_i64le(h + 16, start_size);
   put_u32le(h + 24, jnl_sum(h, 24));
@@ -409,6 +474,18 @@ bool write_header(jnl_db &j, uint64_t counter, int64_t start_size) {
   uint8_t h[header_bytes];
   make_header(h, counter, start_size);
   return win_file_write_at(j.f, 0, h, j.view.load() ? waiter_word : sizeof h) == win_ok;
+}
+
+// Stores header bytes h[0, n) (n > 16) through the writable view, the waiter mark apart: the
+// counter goes last, in one aligned store, so that a reader who sees it sees the fields before
+// it (one who looks in between finds a checksum wrong and takes nothing from them).
+void store_header(jnl_db &j, const uint8_t *h, uint32_t n) {
+  volatile uint8_t *w = j.view_out;
+  for (uint32_t i = 0; i < n; ++i)
+    if ((i < 8 || i >= 16) && (i < waiter_word || i >= header_bytes)) w[i] = h[i];
+  uint64_t word = 0;
+  std::memcpy(&word, h + 8, sizeof word);
+  __atomic_store_n(reinterpret_cast<volatile uint64_t *>(w + 8), word, __ATOMIC_RELEASE);
 }
 
 // The even header that ends the owner's operation: beside the counter, where its entries end
@@ -423,6 +500,19 @@ bool write_end_header(jnl_db &j) {
     put_u32le(h + 16, static_cast<uint32_t>(j.end));
     put_u32le(h + 20, static_cast<uint32_t>(first_page));
     put_u32le(h + 24, jnl_sum(h, 24));
+  }
+  if (j.redo) {
+    // With the log's fields; they name the operation's records and its starting page.
+    uint8_t x[header_ext_end];
+    make_header(x, j.counter + 1, 0, version_log);
+    put_i64le(x + 32, j.log_end);
+    put_i64le(x + 40, j.op_start);
+    put_i64le(x + 48, j.op_end);
+    put_u32le(x + 56, j.log_ops);
+    put_u32le(x + 60, static_cast<uint32_t>(std::min<int64_t>(first_page, UINT32_MAX)));
+    put_u32le(x + 64, jnl_sum(x + 8, 56));
+    store_header(j, x, header_ext_end);
+    return true;
   }
   // Synced, a write costs less than a store: the page is clean after each sync, and a store
   // into it faults to make it writable again.
@@ -448,24 +538,41 @@ uint32_t waiter_mark_now(const jnl_db &j) {
                          __ATOMIC_RELAXED);
 }
 
-// The header's counter and start size (and format version); false when there is no sound
-// header (a new journal).
-bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ver = nullptr) {
-  uint8_t h[header_bytes];
+// What a version-4 header tells of its redo log.
+struct log_state {
+  bool sound = false;  // its fields are whole and of the header's counter
+  int64_t end = log_head;
+  uint32_t ops = 0;
+};
+
+// The header's counter and start size (and format version, and the state of its redo log);
+// false when there is no sound header (a new journal).
+bool read_header(jnl_db &j, uint64_t *counter, int64_t *start_size, uint32_t *ver = nullptr,
+                 log_state *log = nullptr) {
+  uint8_t h[header_ext_end] = {};
   if (const volatile uint8_t *v = j.view.load(std::memory_order_acquire)) {
     // The journal lock is ours: nobody rewrites the header while it is copied.
-    for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
-  } else if (!read_exact(j.f, 0, h, sizeof h)) {
-    return false;
+    for (uint32_t i = 0; i < header_ext_end; ++i) h[i] = v[i];
+  } else {
+    size_t got = 0;
+    const int rc = win_file_read_at(j.f, 0, h, sizeof h, &got);
+    if ((rc != win_ok && rc != win_err_short) || got < header_bytes) return false;
   }
   const uint32_t v = get_u32le(h + 4);
   if (std::memcmp(h, magic, sizeof magic) != 0 ||
-      (v != version && v != version_wordwise && v != version_bytewise) ||
+      (v != version && v != version_log && v != version_wordwise && v != version_bytewise) ||
       get_u32le(h + 24) != jnl_sum(h, 24))
     return false;
   if (ver) *ver = v;
   *counter = get_u64le(h + 8);
   *start_size = get_i64le(h + 16);
+  if (log) {
+    *log = log_state{};
+    if (v == version_log && get_u32le(h + 64) == jnl_sum(h + 8, 56)) {
+      const int64_t end = get_i64le(h + 32);
+      if (end >= log_head) *log = log_state{true, end, get_u32le(h + 56)};
+    }
+  }
   return true;
 }
 
@@ -499,9 +606,9 @@ int64_t file_size(win_file *f) {
 // shorter than its header again (a view over no bytes would fault).
 void map_header(jnl_db &j) {
   if (j.network.load() || j.view.load() || file_size(j.f) < header_bytes) return;
-  volatile uint8_t *w = win_file_map_view_writable(j.f, header_bytes);
+  volatile uint8_t *w = win_file_map_view_writable(j.f, header_map_bytes);
   j.view_out = w;
-  j.view.store(w ? w : win_file_map_view(j.f, header_bytes), std::memory_order_release);
+  j.view.store(w ? w : win_file_map_view(j.f, header_map_bytes), std::memory_order_release);
 }
 
 // A counter read from the file: a change since the last one seen makes the cached pages old.
@@ -606,17 +713,152 @@ uint32_t entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver 
   return ~crc;
 }
 
+// One record of the redo log as read back, whole and sound.
+struct log_record {
+  uint64_t counter = 0;
+  bool commit = false;
+  int64_t start_size = 0, end_size = 0;
+  uint32_t before = 0;  // the byte count of its before-image entries
+  std::vector<uint8_t> bytes;
+};
+
+// The record at `at` of the journal f, size bytes long: false when no sound one is there.
+bool read_record(win_file *f, int64_t at, int64_t size, log_record *r) {
+  uint8_t head[record_head];
+  if (at + record_head + 4 > size || !read_exact(f, at, head, sizeof head) ||
+      std::memcmp(head, record_magic, sizeof record_magic) != 0)
+    return false;
+  const uint32_t len = get_u32le(head + 4), before = get_u32le(head + 36);
+  if (len < record_head + 4 || len > size - at || before > len - record_head - 4) return false;
+  r->bytes.resize(len);
+  if (!read_exact(f, at, r->bytes.data(), len) ||
+      jnl_crc32c(r->bytes.data(), len - 4) != get_u32le(r->bytes.data() + len - 4))
+    return false;
+  r->counter = get_u64le(head + 8);
+  r->start_size = get_i64le(head + 16);
+  r->end_size = get_i64le(head + 24);
+  r->commit = (get_u32le(head + 32) & 1) != 0;
+  r->before = before;
+  return true;
+}
+
+// Calls f(pos, bytes, n) for each entry of a record's bytes [from, to); false when one does not
+// fit (a sound record's always do).
+template <class F>
+bool for_each_entry(const uint8_t *b, size_t from, size_t to, F &&f) {
+  for (size_t at = from; at < to;) {
+    if (to - at < entry_head) return false;
+    const int64_t pos = get_i64le(b + at);
+    const uint32_t n = get_u32le(b + at + 8);
+    if (n > to - at - entry_head || pos < 0 || pos > db_max_position) return false;
+    f(pos, b + at + entry_head, n);
+    at += entry_head + n;
+  }
+  return true;
+}
+void for_each_before(const log_record &r, auto &&f) {
+  for_each_entry(r.bytes.data(), record_head, record_head + r.before, f);
+}
+void for_each_after(const log_record &r, auto &&f) {
+  for_each_entry(r.bytes.data(), record_head + r.before, r.bytes.size() - 4, f);
+}
+
+// The records of the redo log, walked from its head: those of the operations that committed,
+// in order (done), and those of the one at the tail that did not (pending). Records that
+// another sound one does not follow in the chain (see log_head) end the walk. doomed: the
+// counter of an operation this process fails, whose records count as not committed.
+void walk_log(jnl_db &j, uint64_t doomed, std::vector<log_record> *done,
+              std::vector<log_record> *pending) {
+  const int64_t size = file_size(j.f);
+  uint64_t last = 0, open = 0;
+  for (int64_t at = log_head;;) {
+    log_record r;
+    if (!read_record(j.f, at, size, &r) || (open ? r.counter != open : r.counter <= last)) break;
+    at += static_cast<int64_t>(r.bytes.size());
+    const uint64_t c = r.counter;
+    const bool commit = r.commit && c != doomed;
+    pending->push_back(std::move(r));
+    if (commit) {
+      for (log_record &x : *pending) done->push_back(std::move(x));
+      pending->clear();
+      last = c;
+      open = 0;
+    } else {
+      open = c;
+    }
+  }
+}
+
+// Whether a record of the redo log begins at its head (the header may be older than the log:
+// it is never synced while the log lives).
+bool log_at_head(jnl_db &j) {
+  uint8_t b[sizeof record_magic];
+  return file_size(j.f) >= log_head + record_head + 4 && read_exact(j.f, log_head, b, sizeof b) &&
+         std::memcmp(b, record_magic, sizeof b) == 0;
+}
+
+// Recovery from the redo log (the journal lock held): the operations that committed since the
+// log began are rolled forward from their after-images, in order, then the one at its tail
+// that did not commit is rolled back from its before-images, the database set to its size and
+// synced, and the journal emptied with an even counter above every one it held. False, with
+// nothing done, when the log holds no record and the header is not of the log's version.
+bool recover_log(int16_t db, jnl_db &j, uint64_t counter, uint32_t ver, uint64_t doomed) {
+  win_file *f = db_file(db);
+  std::vector<log_record> done, pending;
+  walk_log(j, doomed, &done, &pending);
+  if (done.empty() && pending.empty() && ver != version_log) return false;
+  if (!f) return true;  // left for whoever opens the database
+  // Writing an after-image again changes nothing where the database holds it already (the
+  // writer died, the machine did not stop), and the records go in their order, so the last
+  // write of each byte wins as it did.
+  for (const log_record &r : done)
+    for_each_after(
+        r, [&](int64_t pos, const uint8_t *p, uint32_t n) { win_file_write_at(f, pos, p, n); });
+  struct image {
+    int64_t pos;
+    const uint8_t *p;
+    uint32_t n;
+  };
+  std::vector<image> images;
+  for (const log_record &r : pending)
+    for_each_before(r, [&](int64_t pos, const uint8_t *p, uint32_t n) {
+      images.push_back({pos, p, n});
+    });
+  for (auto it = images.rbegin(); it != images.rend(); ++it)
+    win_file_write_at(f, it->pos, it->p, it->n);
+  const int64_t size = !pending.empty() ? pending.front().start_size
+                       : !done.empty()  ? done.back().end_size
+                                        : 0;
+  if (size >= db_header_bytes && file_size(f) != size) win_file_set_size(f, size);
+  // Lasting before the log goes: from here on the database alone holds those operations.
+  sync_file(f);
+  j.db_size_seen = 0;
+  if (rec_hooks h = rec_current_hooks(); h.cache_forget) h.cache_forget(db);
+  globals_block()->db_pos[db] = 0;
+  uint64_t top = counter;
+  for (const auto *v : {&done, &pending})
+    for (const log_record &r : *v) top = std::max(top, r.counter);
+  write_header(j, (top | 1) + 1, 0);
+  win_file_set_size(j.f, header_bytes);
+  sync_file(j.f, true);
+  j.trusted.store((top | 1) + 1);
+  j.foreign.fetch_add(1);  // bytes went back behind every cached copy
+  return true;
+}
+
 // Puts db back as the journal's entries found it; the journal lock is held. Leaves the journal
-// empty with an even counter above the one it held.
-void roll_back(int16_t db, jnl_db &j) {
+// empty with an even counter above the one it held. doomed: see walk_log.
+void roll_back(int16_t db, jnl_db &j, uint64_t doomed = 0) {
   uint64_t counter = 0;
   int64_t start = 0;
   uint32_t ver = version;
   if (!read_header(j, &counter, &start, &ver)) {
+    if (log_at_head(j) && recover_log(db, j, 0, ver, doomed)) return;
     write_header(j, 2, 0);
     win_file_set_size(j.f, header_bytes);
     return;
   }
+  if ((ver == version_log || log_at_head(j)) && recover_log(db, j, counter, ver, doomed)) return;
   win_file *f = db_file(db);
   const int64_t size = file_size(j.f);
   if (f && (counter & 1)) {
@@ -647,9 +889,30 @@ void roll_back(int16_t db, jnl_db &j) {
   }
   write_header(j, (counter | 1) + 1, 0);
   win_file_set_size(j.f, header_bytes);
-  if (sync_on.load()) sync_file(j.f);
+  if (sync_on.load()) sync_file(j.f, true);
   j.trusted.store((counter | 1) + 1);
   j.foreign.fetch_add(1);  // bytes went back behind every cached copy
+}
+
+// The redo log given up for good (the journal lock held, no operation open): the database
+// synced, then the journal emptied. Once the sync has returned the database holds every
+// operation of the log, so should the power fail before the emptied journal is lasting, the
+// records found again are rolled forward over what they wrote already. A sync that failed
+// keeps the log.
+void retire_log(int16_t db, jnl_db &j) {
+  uint64_t counter = 0;
+  int64_t start = 0;
+  uint32_t ver = version;
+  if (!read_header(j, &counter, &start, &ver) || ver != version_log) return;
+  if (counter & 1) {
+    roll_back(db, j);
+    return;
+  }
+  win_file *f = db_file(db);
+  if (!f || !sync_file(f)) return;
+  write_header(j, counter, 0);  // of version 3: no log
+  win_file_set_size(j.f, header_bytes);
+  sync_file(j.f, true);
 }
 
 // Takes the journal lock of db without waiting; false when a live writer holds it.
@@ -873,9 +1136,21 @@ bool append_gap(int16_t db, const jnl_db &j, const rec_hooks &h, int64_t from, i
 // must be rolled back. last: nothing more of the operation follows (its kept ranges are not
 // looked at again).
 bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
-  if (!j.has_staged.load() && j.entries.empty()) return true;
+  // An operation of the redo log that wrote records ends with one that commits it.
+  const bool commit_due = j.redo && last && j.header_out && !j.committed;
+  if (!j.has_staged.load() && j.entries.empty() && !commit_due) return true;
   win_file *f = db_file(db);
   if (!f) return false;
+  if (j.redo && j.committed) {
+    // Writes after the operation committed: the database is synced first and the log begun
+    // again at its head, so that they are a record of their own there (one with the same
+    // counter after the commit would end the walk). Their before-images are of the committed
+    // bytes (the commit forgot what was kept).
+    if (!sync_file(f)) return false;
+    j.log_end = j.op_start = log_head;
+    j.log_ops = 0;
+    j.committed = false;
+  }
   const rec_hooks h = globals_block()->cache_mode > 0 ? rec_current_hooks() : rec_hooks{};
 
   // The runs of the operation's bytes in file order, joined where they touch or a small gap
@@ -919,20 +1194,63 @@ bool flush_staged(int16_t db, jnl_db &j, bool last = false) {
   byte_buffer &out = j.out;
   out.clear();
   int64_t at = j.end;
-  if (!j.header_out) {
-    out.resize(header_bytes);
-    make_header(out.data(), j.counter, j.start_size);
-    const uint32_t mark = waiter_mark_now(j);  // written in the byte order it was read in
-    std::memcpy(out.data() + waiter_word, &mark, sizeof mark);
-    at = 0;
+  if (j.redo) {
+    // One record: the before-images, the after-images of the writes below, and in the last
+    // flush the commit (the size the database has then, which a roll-forward sets).
+    at = j.log_end;
+    out.resize(record_head);
+    append_bytes(out, j.entries.data(), j.entries.size());
+    for (const flush_run &r : runs) {
+      const size_t e = out.size();
+      out.resize(e + entry_head);
+      put_i64le(out.data() + e, r.pos);
+      put_u32le(out.data() + e + 8, r.len);
+      put_u32le(out.data() + e + 12, 0);  // the record's checksum covers it
+      append_bytes(out, bytes.data() + r.off, r.len);
+    }
+    out.resize(out.size() + 4);
+    uint8_t *rh = out.data();
+    std::memcpy(rh, record_magic, sizeof record_magic);
+    put_u32le(rh + 4, static_cast<uint32_t>(out.size()));
+    put_u64le(rh + 8, j.counter);
+    put_i64le(rh + 16, j.start_size);
+    put_i64le(rh + 24, last ? file_size(f) : 0);
+    put_u32le(rh + 32, last ? 1 : 0);
+    put_u32le(rh + 36, static_cast<uint32_t>(j.entries.size()));
+    put_u32le(rh + out.size() - 4, jnl_crc32c(rh, out.size() - 4));
+    if (!j.header_out) {
+      // Odd before the first record (readers see the change begin; a kill from here on is
+      // recovered), stored with no call.
+      uint8_t h[header_bytes];
+      make_header(h, j.counter, j.start_size, version_log);
+      store_header(j, h, header_bytes);
+      j.op_start = at;
+    }
+  } else {
+    if (!j.header_out) {
+      out.resize(header_bytes);
+      make_header(out.data(), j.counter, j.start_size);
+      const uint32_t mark = waiter_mark_now(j);  // written in the byte order it was read in
+      std::memcpy(out.data() + waiter_word, &mark, sizeof mark);
+      at = 0;
+    }
+    append_bytes(out, j.entries.data(), j.entries.size());
   }
-  append_bytes(out, j.entries.data(), j.entries.size());
   if (dies_here && kill_torn.load()) {
     if (!out.empty()) win_file_write_at(j.f, at, out.data(), out.size() / 2);
     raise(SIGKILL);
   }
   if (!out.empty()) {
     if (!write_journal(j, at, out)) return false;
+    if (j.redo) {
+      j.log_end = at + static_cast<int64_t>(out.size());
+      j.op_end = j.log_end;
+      j.committed = last;
+      if (last) {
+        j.kept.clear();
+        j.retired.clear();
+      }
+    }
     j.unsynced_end = false;
     if (!j.header_out) map_header(j);
     j.end += static_cast<int64_t>(j.entries.size());
@@ -1133,6 +1451,10 @@ uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t 
   return entry_sum(counter, p, n, ver);
 }
 
+void jnl_test_log_durable(std::vector<jnl_durable_event> *log) {
+  durable_log.store(log);
+}
+
 uint32_t jnl_sum(const uint8_t *p, uint32_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
@@ -1175,12 +1497,27 @@ rec_op_scope::rec_op_scope(int16_t db) : db_(db) {
   }
   uint64_t counter = 0;
   int64_t start = 0;
-  if (!read_header(j, &counter, &start)) {
+  uint32_t ver = version;
+  log_state log;
+  if (!read_header(j, &counter, &start, &ver, &log)) {
     counter = 0;
   } else if (counter & 1) {  // its writer died: its operation goes first
     roll_back(db, j);
-    if (!read_header(j, &counter, &start)) counter = 0;
+    if (!read_header(j, &counter, &start, &ver, &log)) counter = 0;
   }
+  // Synced on a local file the operation goes through the redo log; otherwise a log another
+  // process left (or one whose fields are not sound) is given up first, since the rollback
+  // journal writes over its head.
+  j.redo = sync_on.load() && !j.network.load() && j.view_out;
+  if (ver == version_log && (!j.redo || !log.sound)) {
+    retire_log(db, j);
+    if (!read_header(j, &counter, &start, &ver, &log)) counter = 0;
+  }
+  const bool logged = ver == version_log && log.sound;
+  j.log_end = logged ? log.end : log_head;
+  j.log_ops = logged ? log.ops : 0;
+  j.committed = false;
+  j.op_start = j.op_end = 0;
   // Another process changed the database since this one last looked: what it cached is old
   // (only the pages its operation changed, when that was one operation that names them).
   if (const uint64_t trusted = j.trusted.load();
@@ -1249,7 +1586,8 @@ bool end_operation(int16_t db_, jnl_db &j) {
   }
   // Synced data first: the journal may go only once what it guards is on the disk. When the
   // disk would not take it, the operation goes back (its before-images are there).
-  if (!j.failed && j.header_out && sync_on.load() && db_file(db_) && !sync_file(db_file(db_))) {
+  if (!j.failed && j.header_out && sync_on.load() && !j.redo && db_file(db_) &&
+      !sync_file(db_file(db_))) {
     report_flush_failure(db_);
     j.failed = true;
   }
@@ -1261,9 +1599,27 @@ bool end_operation(int16_t db_, jnl_db &j) {
     globals_block()->high_water[db_] = j.start_mark;
     // Nothing reached the file before the odd header: then there is nothing to put back.
     if (j.header_out)
-      roll_back(db_, j);
+      roll_back(db_, j, j.redo ? j.counter : 0);
     else
       j.trusted.store(j.base);
+  } else if (j.header_out && j.redo) {
+    // The commit record is on the disk: the operation stands, whatever the database's writes
+    // after it came to (a roll-forward makes them again). Every checkpoint_ops operations (or
+    // checkpoint_bytes of log) the database is synced and the log begun again at its head: only
+    // after the sync has returned, so that every record the next ones write over is in the
+    // database for good. The header that says so is not synced: should the power fail before
+    // it is on the disk, recovery walks from the head and finds the records there again (their
+    // after-images are what the database holds, rolled forward in order to the same bytes) or
+    // newer ones written over them, whose counters are above those left after them. A sync
+    // that failed keeps the log, and the next operation tries again.
+    ++j.log_ops;
+    if ((j.log_ops >= checkpoint_ops.load() || j.log_end - log_head >= checkpoint_bytes.load()) &&
+        db_file(db_) && sync_file(db_file(db_))) {
+      j.log_end = log_head;
+      j.log_ops = 0;
+    }
+    write_end_header(j);
+    j.trusted.store(j.counter + 1);
   } else if (j.header_out) {
     // One header write ends it: an even counter makes the entries behind it dead. It is not
     // synced: should the power fail before it reaches the disk, the odd header that did
@@ -1310,7 +1666,9 @@ bool rec_op_scope::flush() {
   if (j.failed) return false;
   // In a bracket the writes reach the file at its end, or none does: end_delayed_write tells.
   if (j.bracketed) return true;
-  if (flush_staged(db_, j)) return true;
+  // Through the redo log this commits the operation (the callers write nothing after it), so
+  // that it costs one synced write, not two.
+  if (flush_staged(db_, j, j.redo && j.depth == 1)) return true;
   report_flush_failure(db_);
   j.failed = true;
   return false;
@@ -1344,7 +1702,9 @@ void jnl_open(int16_t db) {
   }
   uint64_t counter = 0;
   int64_t start = 0;
-  if (!read_header(j, &counter, &start) || hot(j)) roll_back(db, j);
+  // A redo log's records are rolled forward whatever the header says: after a power failure it
+  // may be older than they are.
+  if (!read_header(j, &counter, &start) || hot(j) || log_at_head(j)) roll_back(db, j);
   unlock(j);
   map_header(j);
   counter_now(j, &counter);
@@ -1359,7 +1719,7 @@ void jnl_close(int16_t db) {
   if (!j.f) return;
   if (j.owner.load() == win_thread_id() && !flush_staged(db, j)) report_flush_failure(db);
   drop_staged(j);
-  if (j.unsynced_end) sync_file(j.f);
+  if (j.unsynced_end) sync_file(j.f, true);
   j.unsynced_end = false;
   j.bracketed = false;  // an unended bracket is not filed: the next opener rolls it back
   {
@@ -1368,10 +1728,15 @@ void jnl_close(int16_t db) {
     std::erase_if(held_releases, [&](const held_release &r) { return r.db == db; });
     win_spin_unlock(&release_word);
   }
-  if (j.leased) unlock(j);
+  // The redo log is given up as the database closes, once the database is synced (another
+  // process that goes on writing begins it again at its head).
+  if (j.owner.load() == 0 && (j.leased || try_lock(j))) {
+    retire_log(db, j);
+    unlock(j);
+  }
   j.leased = false;
   j.view_out = nullptr;
-  win_file_unmap_view(j.view.exchange(nullptr), header_bytes);
+  win_file_unmap_view(j.view.exchange(nullptr), header_map_bytes);
   win_file_unmap_view(j.db_view, db_max_position);
   j.db_view = nullptr;
   j.db_view_of = nullptr;
@@ -1680,6 +2045,34 @@ bool jnl_read_settled(int16_t db, uint64_t counter) {
 
 namespace {
 
+// The same for an operation of the redo log, from the header h (its log fields included) and
+// the operation's records: every page its after-images wrote.
+bool read_logged_pages(win_file *f, const uint8_t *h, uint64_t seen, std::vector<uint32_t> *pages,
+                       uint32_t *from_page) {
+  if (get_u32le(h + 64) != jnl_sum(h + 8, 56)) return false;
+  const int64_t from = get_i64le(h + 40), to = get_i64le(h + 48);
+  if (from < log_head || to <= from || to - from > summary_entries_max) return false;
+  *from_page = get_u32le(h + 60);
+  pages->clear();
+  log_record r;
+  for (int64_t at = from; at < to; at += static_cast<int64_t>(r.bytes.size())) {
+    // Records another operation has begun to write over fail their checksum or counter.
+    if (!read_record(f, at, to, &r) || r.counter != seen - 1) return false;
+    bool whole = for_each_entry(
+        r.bytes.data(), record_head + r.before, r.bytes.size() - 4,
+        [&](int64_t pos, const uint8_t *, uint32_t n) {
+          if (!n) return;
+          const auto last = static_cast<uint32_t>((pos + n - 1) / shadow_page_bytes);
+          for (auto p = static_cast<uint32_t>(pos / shadow_page_bytes); p <= last; ++p)
+            pages->push_back(p);
+        });
+    if (!whole) return false;
+  }
+  std::sort(pages->begin(), pages->end());
+  pages->erase(std::unique(pages->begin(), pages->end()), pages->end());
+  return true;
+}
+
 // The pages that the operation ending at the even counter seen changed, from its header and
 // entries as the journal holds them now: false when they cannot be told (another operation has
 // begun writing over them, a rollback ended it, or it named none). Sorted, each once.
@@ -1688,11 +2081,13 @@ bool read_changed_pages(jnl_db &j, uint64_t seen, std::vector<uint32_t> *pages,
   const volatile uint8_t *v = j.view.load(std::memory_order_acquire);
   win_file *f = j.f.load();
   if (!v || !f) return false;
-  uint8_t h[header_bytes];
-  for (uint32_t i = 0; i < header_bytes; ++i) h[i] = v[i];
-  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 4) != version ||
-      get_u32le(h + 24) != jnl_sum(h, 24) || get_u64le(h + 8) != seen)
+  uint8_t h[header_ext_end];
+  for (uint32_t i = 0; i < header_ext_end; ++i) h[i] = v[i];
+  if (std::memcmp(h, magic, sizeof magic) != 0 || get_u32le(h + 24) != jnl_sum(h, 24) ||
+      get_u64le(h + 8) != seen)
     return false;
+  if (get_u32le(h + 4) == version_log) return read_logged_pages(f, h, seen, pages, from_page);
+  if (get_u32le(h + 4) != version) return false;
   const uint32_t end = get_u32le(h + 16);
   if (end < header_bytes || end > summary_entries_max) return false;
   *from_page = get_u32le(h + 20);
@@ -1844,6 +2239,11 @@ void rec_test_kill_at_write(int64_t n, int32_t torn) {
 
 void rec_test_pause_before_writes(uint32_t us) {
   pause_us.store(us);
+}
+
+void rec_test_checkpoint_every(uint32_t ops, int64_t bytes) {
+  if (ops) checkpoint_ops.store(ops);
+  if (bytes) checkpoint_bytes.store(bytes);
 }
 
 }  // extern "C"

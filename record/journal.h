@@ -9,7 +9,8 @@
 //
 //   header (32 bytes)
 //     0  4 bytes  "VJNL"
-//     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back)
+//     4  u32      format version, 3 (journals of versions 1 and 2 are still rolled back; 4
+//                 is the redo log's, below)
 //     8  u64      change counter: odd while an operation is changing the database
 //    16  i64      size of the database file when the operation began; in the even header
 //                 that ends an operation, u32 where its entries end (0 = not told) and u32
@@ -40,6 +41,15 @@
 // entries of the counter back last first (the first entry cut short by the kill, or of another
 // operation, ends them: its database write never came), sets the database back to its size,
 // raises the counter to the next even value and empties the journal to its header.
+//
+// Synced on a local file the journal is a redo log instead (header version 4; journal.cpp
+// gives its layout): each flush of an operation appends one record, its before-images and the
+// after-images of its database writes, in one synced write ahead of those writes; the last
+// commits the operation. The database is written right after but synced only at a checkpoint
+// (every so many operations or bytes of log, and as the database closes), after which the log
+// begins again at its head. Recovery rolls the operations that committed since then forward
+// from their after-images, in order, then the one at the tail that did not back from its
+// before-images. So one synced write makes an operation last, power failure included.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -178,6 +188,17 @@ uint32_t jnl_crc32c_by_table(const uint8_t *p, size_t n, uint32_t crc = 0);
 // The checksum of an entry of the format version ver (1, 2 or 3) for the operation counter.
 uint32_t jnl_entry_sum(uint64_t counter, const uint8_t *p, uint32_t n, uint32_t ver);
 
+// Test hook (a power failure): with a log given, each sync made here of db's journal or database
+// file adds what it made lasting: the whole file as it then was (whole) for a sync of the file,
+// or the bytes at pos alone for a synced write. Null stops it.
+struct jnl_durable_event {
+  bool journal;  // of the journal (else of the database)
+  bool whole;
+  int64_t pos;
+  std::vector<uint8_t> bytes;
+};
+void jnl_test_log_durable(std::vector<jnl_durable_event> *log);
+
 extern "C" {
 
 // Whether the journal and the database are synced to the disk at each operation's end (power
@@ -205,5 +226,8 @@ void rec_test_fail_sync(int64_t n);
 // With us > 0 every journalled write waits that many microseconds first, so that another
 // process meets the operation half done.
 void rec_test_pause_before_writes(uint32_t us);
+// Synced on a local file: a checkpoint (the database synced, the redo log begun again) after
+// every ops operations or bytes of log; 0 keeps the setting.
+void rec_test_checkpoint_every(uint32_t ops, int64_t bytes);
 
 }  // extern "C"

@@ -21,13 +21,15 @@
 #include <vector>
 
 #include "record/journal.h"
+#include "record/page_cache.h"
 #include "record/tests/engine_fixture.h"
 #include "record/tests/peer_process.h"
 
 namespace {
 
 constexpr char atomic_peer_env[] = "VANTA_ATOMIC_PEER";
-constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";  // set: children write synced
+constexpr char atomic_sync_env[] = "VANTA_ATOMIC_SYNCED";   // set: children write synced
+constexpr char atomic_cache_env[] = "VANTA_ATOMIC_CACHED";  // set: children run the page cache
 constexpr uint16_t file_no = 5;
 constexpr uint8_t name_len = 60;  // 60 elements fill a leaf, so splits come soon
 
@@ -108,6 +110,12 @@ bool run_document(int16_t db, memory_module *by_name) {
 std::vector<memory_module *> open_in_child(const char *db_path, const long long r[3], int16_t *db) {
   static ThreadPws pws;
   if (std::getenv(atomic_sync_env)) rec_journal_set_sync(1);
+  if (std::getenv(atomic_cache_env)) {
+    // Its locks are kept between writes, so an operation goes out in one flush.
+    const std::string inval = std::string(db_path) + ".INV", lock = std::string(db_path) + ".LCK";
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (cache_start(&config) != win_ok) _exit(4);
+  }
   *db = toropen(db_path);
   if (*db < 1) _exit(3);
   pws->db_number = static_cast<uint16_t>(*db);
@@ -237,15 +245,19 @@ class AtomicWrite : public EngineFixture {
   }
 
   // Every kill point of one operation: the reference run counts the writes, then the child
-  // dies before each one in turn.
-  void every_kill_point(const std::string &what, const std::string &target,
-                        const fields &expected) {
+  // dies before each one in turn. Synced, the operation commits with the journal write of its
+  // last flush: a kill before one of that flush's database writes finds it whole, rolled
+  // forward, a kill before an earlier one or inside a journal write finds it absent. With the
+  // page cache the operation is one flush, so there are such kills (rolls_forward).
+  void every_kill_point(const std::string &what, const std::string &target, const fields &expected,
+                        bool synced = false, bool rolls_forward = false) {
     fresh_copy();
     int64_t writes = 0;
     ASSERT_EQ(run_child(what, 0, &writes), 0);
     ASSERT_GT(writes, 3);
     EXPECT_EQ(check_work(target, expected, "not killed"), "new");
     // Killed before each write, and while keeping each write's before-image.
+    int rolled_forward = 0;
     for (int64_t k = 1; k <= writes; ++k)
       for (const int64_t kill_at : {k, -k}) {
         fresh_copy();
@@ -254,8 +266,16 @@ class AtomicWrite : public EngineFixture {
                                   std::to_string(k) + " of " + std::to_string(writes);
         EXPECT_EQ(run_child(what, kill_at, &seen), -1) << where;
         EXPECT_EQ(seen, -1) << where;
-        EXPECT_EQ(check_work(target, expected, where.c_str()), "old") << where;
+        const std::string state = check_work(target, expected, where.c_str());
+        if (synced && kill_at > 0 && state == "new") {
+          ++rolled_forward;
+        } else {
+          // Once committed, every later kill finds it so.
+          EXPECT_EQ(state, "old") << where;
+          EXPECT_TRUE(kill_at < 0 || rolled_forward == 0) << where;
+        }
       }
+    if (rolls_forward) EXPECT_GT(rolled_forward, 0) << "a kill after the commit rolls it forward";
   }
 
   int64_t roots_[3] = {};
@@ -271,13 +291,151 @@ TEST_F(AtomicWrite, EveryKillPointOfARewriteOfEveryIndexLeavesTheOldState) {
   every_kill_point("rewrite", rewritten_from, rewritten);
 }
 
-// The same with the children's writes synced to the disk, whose journal and end go out their
-// own way.
-TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesTheOldState) {
+// The same with the children's writes synced to the disk, through the redo log.
+TEST_F(AtomicWrite, SyncedEveryKillPointOfAnInsertOrARewriteLeavesItOldOrNewWhole) {
   ASSERT_EQ(setenv(atomic_sync_env, "1", 1), 0);
-  every_kill_point("insert", "", new_record);
-  every_kill_point("rewrite", rewritten_from, rewritten);
+  every_kill_point("insert", "", new_record, true);
+  every_kill_point("rewrite", rewritten_from, rewritten, true);
+  ASSERT_EQ(setenv(atomic_cache_env, "1", 1), 0);
+  every_kill_point("insert", "", new_record, true, true);
+  every_kill_point("rewrite", rewritten_from, rewritten, true, true);
+  unsetenv(atomic_cache_env);
   unsetenv(atomic_sync_env);
+}
+
+// A power failure at every sync of a run of synced operations: each file keeps only what its
+// syncs made lasting (a database as it was at its last sync, the journal as at its last sync
+// with each synced write since; the one under way when the power failed half written, or not
+// at all). Recovery finds every operation that returned, whole, and the later ones whole or
+// absent, in their order, and the file sound; with checkpoints between them, with the page
+// cache (an operation is one flush) and without (several).
+TEST_F(AtomicWrite, APowerFailureAtEverySyncKeepsEveryOperationThatReturned) {
+  // The run: inserts of new records, the rewrite of N005 among them, then rewrites in place of
+  // one field of one of them, whose records in the log are all of one length (so that one
+  // written over an older one at the log's head ends where the next older one begins).
+  struct step {
+    std::string from;  // the record rewritten ("" = a new one)
+    fields to;
+  };
+  std::vector<step> steps;
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) steps.push_back({rewritten_from, rewritten});
+    steps.push_back({"",
+                     {"P00" + std::to_string(i), "RED SKY",
+                      "AA\xFF"
+                      "CC",
+                      std::string(30 + 90 * i, 'p')}});
+  }
+  for (const char c : {'s', 't', 'u', 'v', 'w', 'x', 'y', 'z'})
+    steps.push_back({"P001",
+                     {"P001", "RED SKY",
+                      "AA\xFF"
+                      "CC",
+                      std::string(120, c)}});
+  // The records after the first m operations, for every m.
+  std::vector<std::map<std::string, fields>> after(1, base_);
+  for (const step &st : steps) {
+    auto next = after.back();
+    next.erase(st.from);
+    next[st.to[0]] = st.to;
+    after.push_back(next);
+  }
+  const struct {
+    const char *what;
+    bool cached;
+  } runs[] = {{"without the page cache", false}, {"with the page cache", true}};
+  for (const auto &run : runs) {
+    SCOPED_TRACE(run.what);
+    const std::string work = fresh_copy();
+    const std::string inval = path("RUN.INV"), lock = path("RUN.LCK");
+    const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
+    if (run.cached) ASSERT_EQ(cache_start(&config), win_ok);
+    rec_journal_set_sync(1);
+    rec_test_checkpoint_every(3, 0);
+    int16_t db = toropen(work.c_str());
+    ASSERT_GT(db, 0);
+    std::vector<memory_module *> hs = file_indexes(roots_);
+    ASSERT_TRUE(list_test_indexes(db, file_no, hs));
+    const std::vector<uint8_t> db_start = file_bytes(work, 0, 1 << 24);
+    const std::vector<uint8_t> jnl_start = file_bytes(work + ".JNL", 0, 1 << 24);
+    std::vector<jnl_durable_event> log;
+    std::vector<size_t> returned;  // the events before operation i returned
+    jnl_test_log_durable(&log);
+    for (const step &st : steps) {
+      memory_module *m = nullptr;
+      if (st.from.empty()) {
+        m = rcalc(db, file_no);
+      } else {
+        const int64_t ml = find_name(db, hs[0], st.from);
+        m = ml ? rcredl(db, low_word(ml), high_word(ml)) : nullptr;
+      }
+      ASSERT_NE(m, nullptr) << st.to[0];
+      for (int16_t k = 1; k <= 4; ++k) fld_put(m, k, 0, st.to[k - 1].c_str());
+      ASSERT_NE(rcwrtd(db, m), 0) << st.to[0];
+      sb_free_module(m);
+      returned.push_back(log.size());
+    }
+    jnl_test_log_durable(nullptr);
+    for (memory_module *h : hs) sb_free_module(h);
+    clear_test_indexes();
+    if (run.cached) cache_stop();
+    torclose(db);
+    rec_journal_set_sync(0);
+    rec_test_checkpoint_every(256, 0);
+    ASSERT_GT(log.size(), steps.size());
+
+    // The files as the disk holds them when the power fails after `events` of the log, with
+    // the next one half made when torn.
+    auto rebuild = [&](size_t events, bool torn) {
+      std::vector<uint8_t> d = db_start, j = jnl_start;
+      for (size_t k = 0; k < events + (torn ? 1 : 0); ++k) {
+        const jnl_durable_event &e = log[k];
+        std::vector<uint8_t> &to = e.journal ? j : d;
+        if (e.whole) {
+          to = e.bytes;
+          continue;
+        }
+        const size_t n = k == events ? e.bytes.size() / 2 : e.bytes.size();
+        if (to.size() < e.pos + n) to.resize(e.pos + n);
+        std::copy_n(e.bytes.begin(), n, to.begin() + e.pos);
+      }
+      std::ofstream(work, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size()));
+      std::ofstream(work + ".JNL", std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char *>(j.data()), static_cast<std::streamsize>(j.size()));
+    };
+    size_t last_kept = 0;
+    for (size_t events = 0; events <= log.size(); ++events)
+      for (const bool torn : {false, true}) {
+        if (torn && (events == log.size() || log[events].whole)) continue;
+        const std::string where = "power lost after " + std::to_string(events) + " of " +
+                                  std::to_string(log.size()) + " syncs" +
+                                  (torn ? ", the next half written" : "");
+        SCOPED_TRACE(where);
+        rebuild(events, torn);
+        const size_t done =
+            std::count_if(returned.begin(), returned.end(), [&](size_t r) { return r <= events; });
+        db = toropen(work.c_str());
+        ASSERT_GT(db, 0);
+        hs = file_indexes(roots_);
+        EXPECT_TRUE(list_test_indexes(db, file_no, hs));
+        EXPECT_TRUE(integrity_sound(db));
+        const std::map<std::string, fields> now = records_by_name(db, hs[0]);
+        EXPECT_EQ(count_of_db(db), static_cast<int64_t>(now.size()));
+        // Whole operations in their order, at least those that returned.
+        size_t kept = after.size();
+        for (size_t m = done; m < after.size(); ++m)
+          if (now == after[m]) kept = m;
+        EXPECT_LT(kept, after.size()) << "every operation that returned, each whole";
+        if (kept < after.size()) {
+          EXPECT_GE(kept, last_kept) << "none that stood before is gone";
+          last_kept = kept;
+        }
+        for (memory_module *h : hs) sb_free_module(h);
+        clear_test_indexes();
+        torclose(db);
+      }
+  }
 }
 
 // A bracketed filing of three writes is one unit: killed before or inside any of its database
@@ -302,20 +460,39 @@ TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {
     torclose(db);
     return now == base_ ? std::string("absent") : now == filed ? "whole" : "torn";
   };
-  fresh_copy();
-  int64_t writes = 0;
-  ASSERT_EQ(run_child("document", 0, &writes), 0);
-  ASSERT_GT(writes, 3);
-  EXPECT_EQ(state("not killed"), "whole");
-  for (int64_t k = 1; k <= writes; ++k)
-    for (const int64_t kill_at : {k, -k}) {
-      fresh_copy();
-      int64_t seen = 0;
-      const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
-                                std::to_string(k) + " of " + std::to_string(writes);
-      EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
-      EXPECT_EQ(state(where.c_str()), "absent") << where;
-    }
+  // Synced, the bracket commits with its one journal write: a kill before one of its database
+  // writes finds it filed whole (rolled forward), one inside that journal write absent.
+  const struct {
+    const char *what;
+    bool synced, cached;
+  } modes[] = {{"unsynced", false, false}, {"synced", true, false}, {"synced, cached", true, true}};
+  for (const auto &mode : modes) {
+    SCOPED_TRACE(mode.what);
+    if (mode.synced) setenv(atomic_sync_env, "1", 1);
+    if (mode.cached) setenv(atomic_cache_env, "1", 1);
+    fresh_copy();
+    int64_t writes = 0;
+    ASSERT_EQ(run_child("document", 0, &writes), 0);
+    ASSERT_GT(writes, 3);
+    EXPECT_EQ(state("not killed"), "whole");
+    int filed_whole = 0;
+    for (int64_t k = 1; k <= writes; ++k)
+      for (const int64_t kill_at : {k, -k}) {
+        fresh_copy();
+        int64_t seen = 0;
+        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                  std::to_string(k) + " of " + std::to_string(writes);
+        EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
+        const std::string now = state(where.c_str());
+        if (mode.synced && kill_at > 0 && now == "whole")
+          ++filed_whole;
+        else
+          EXPECT_EQ(now, "absent") << where;
+      }
+    if (mode.synced) EXPECT_GT(filed_whole, 0) << "a kill after the commit files it whole";
+    unsetenv(atomic_sync_env);
+    unsetenv(atomic_cache_env);
+  }
 }
 
 // Random writes and deletes of the names of one process ("C" the child's, "P" the parent's),
@@ -390,7 +567,25 @@ void run_random_peer(const char *arg) {
 
 const bool random_peer_started = peer_run_if_named(random_peer_env, run_random_peer);
 
-TEST_F(AtomicWrite, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
+// The parent and the child each unsynced or synced (through the redo log); where only one is,
+// the other gives up the log the synced one leaves before it writes.
+class AtomicWriteBoth : public AtomicWrite, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    AtomicWrite::SetUp();
+    if (GetParam() & 1) rec_journal_set_sync(1);
+    if (GetParam() & 2) setenv(atomic_sync_env, "1", 1);
+  }
+  void TearDown() override {
+    rec_journal_set_sync(0);
+    unsetenv(atomic_sync_env);
+    AtomicWrite::TearDown();
+  }
+};
+// Bit 0: the parent writes synced; bit 1: the child.
+INSTANTIATE_TEST_SUITE_P(Synced, AtomicWriteBoth, ::testing::Values(0, 1, 2, 3));
+
+TEST_P(AtomicWriteBoth, RandomKillsOfAWriterBesideAnotherLeaveEveryAcknowledgedWrite) {
   constexpr int rounds = 12;
   constexpr int parent_ops = 40;  // the parent's operations while each child runs
   const int16_t db = toropen(path("ACME.DB").c_str());

@@ -126,7 +126,7 @@ TEST_F(JournalStaging, ALockGivenBackInTheFileCarriesTheWritesMadeUnderIt) {
 
 // A bracket's operations wait in memory: each reads what the earlier ones wrote, a lock given
 // back inside it carries nothing to the file, and at its end all of them go out together, in
-// synced mode with one sync of the journal and one of the database.
+// synced mode with one synced journal write (the database is synced at a checkpoint).
 TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce) {
   rec_journal_set_sync(1);
   const std::vector<uint8_t> before = read(at_, 80);
@@ -153,45 +153,66 @@ TEST_F(JournalStaging, ABracketsOperationsReachTheFileTogetherAtItsEndSyncedOnce
   EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_err_lock) << "free inside the bracket";
   EXPECT_EQ(end_delayed_write(), 0);
   EXPECT_EQ(on_disk(at_, 80), expect);
-  EXPECT_EQ(rec_test_journal_syncs() - syncs, 2);
+  EXPECT_EQ(rec_test_journal_syncs() - syncs, 1);
   EXPECT_EQ(win_file_lock(other, space_at, 1, 1), win_ok) << "still held after the bracket";
   win_file_close(other);
   rec_journal_set_sync(0);
 }
 
 // Synced, a disk that does not take the writes fails the operation, whether the journal's sync
-// or the database's fails, in a bracket or not: nothing of it stands, in the file or as read.
+// fails or, as on a network file system (a sync of each), the database's, in a bracket or not:
+// nothing of it stands, in the file or as read. The database's sync at a checkpoint of the redo
+// log comes after the commit: one that fails leaves the operation standing (the log keeps it).
 TEST_F(JournalStaging, ASyncThatFailsFailsTheOperation) {
   rec_journal_set_sync(1);
   const struct {
     const char *what;
-    int64_t failing;  // 1: the journal's sync, 2: the database's
+    int64_t failing;  // the failing sync: 1 the journal's, 2 the database's
     bool bracket;
-  } cases[] = {{"journal", 1, false},
-               {"database", 2, false},
-               {"journal, bracket", 1, true},
-               {"database, bracket", 2, true}};
+    bool network;
+    bool stands;
+  } cases[] = {{"journal", 1, false, false, false},
+               {"journal, bracket", 1, true, false, false},
+               {"checkpoint", 2, false, false, true},
+               {"checkpoint, bracket", 2, true, false, true},
+               {"network journal", 1, false, true, false},
+               {"network database", 2, false, true, false},
+               {"network database, bracket", 2, true, true, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_EQ(torclose(db_), 1);
+    if (c.network)
+      setenv("VANTA_NETWORK_FILES", "1", 1);
+    else
+      unsetenv("VANTA_NETWORK_FILES");
+    db_ = toropen(db_path_.c_str());
+    ASSERT_GT(db_, 0);
+    ASSERT_EQ(rec_journal_network(db_), c.network ? 1 : 0);
+    rec_test_checkpoint_every(1, 0);  // every operation ends with one
     const std::vector<uint8_t> before = read(at_, 48);
+    std::vector<uint8_t> written = before;
     if (c.bracket) start_delayed_write();
     rec_test_fail_sync(c.failing);
     for (int i = 0; i < (c.bracket ? 3 : 1); ++i) {
       rec_op_scope op(db_);
-      write(at_ + 16 * i, std::vector<uint8_t>(16, static_cast<uint8_t>(0x61 + i)));
+      const std::vector<uint8_t> bytes(16, static_cast<uint8_t>(0x61 + i));
+      write(at_ + 16 * i, bytes);
+      std::memcpy(written.data() + 16 * i, bytes.data(), bytes.size());
     }
     if (c.bracket) {
-      EXPECT_EQ(end_delayed_write(), 1);
+      EXPECT_EQ(end_delayed_write(), c.stands ? 0 : 1);
     }
     rec_test_fail_sync(0);
-    EXPECT_EQ(on_disk(at_, 48), before);
-    EXPECT_EQ(read(at_, 48), before);
+    rec_test_checkpoint_every(256, 0);
+    EXPECT_EQ(on_disk(at_, 48), c.stands ? written : before);
+    EXPECT_EQ(read(at_, 48), c.stands ? written : before);
     {
       rec_op_scope op(db_);  // and the next one stands
       write(at_, std::vector<uint8_t>(16, 0x7A));
     }
     EXPECT_EQ(on_disk(at_, 16), std::vector<uint8_t>(16, 0x7A));
   }
+  unsetenv("VANTA_NETWORK_FILES");
   rec_journal_set_sync(0);
 }
 
@@ -320,8 +341,9 @@ TEST_F(JournalStaging, AnotherThreadReadsEachWordWholeWhileOperationsWriteIt) {
 }
 
 // A journal left by a writer of any format this engine has written is rolled back: version 1
-// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C). The checksums are
-// worked out here from their definitions, not by the engine's own code.
+// (bytewise FNV-1a), version 2 (FNV-1a by words) and version 3 (CRC32C), by an opener that
+// writes synced (through the redo log) or not. The checksums are worked out here from their
+// definitions, not by the engine's own code.
 TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
   const std::vector<uint8_t> before = read(at_, 64);
   const auto size = static_cast<int64_t>(std::filesystem::file_size(db_path_));
@@ -349,9 +371,13 @@ TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
   const struct {
     uint32_t version;
     uint32_t sum;
-  } formats[] = {{1, fnv_bytewise()}, {2, fnv_wordwise()}, {3, crc()}};
+    bool synced;
+  } formats[] = {{1, fnv_bytewise(), false}, {2, fnv_wordwise(), false}, {3, crc(), false},
+                 {1, fnv_bytewise(), true},  {2, fnv_wordwise(), true},  {3, crc(), true}};
   for (const auto &f : formats) {
     SCOPED_TRACE(f.version);
+    SCOPED_TRACE(f.synced ? "opened synced" : "opened unsynced");
+    rec_journal_set_sync(f.synced ? 1 : 0);
     ASSERT_EQ(torclose(db_), 1);
     // A writer of that format died with one entry kept and its write made.
     std::vector<uint8_t> j(32 + 16 + before.size());
@@ -373,6 +399,7 @@ TEST_F(JournalStaging, AJournalLeftInEveryFormatIsStillRolledBack) {
     ASSERT_GT(db_, 0);
     EXPECT_EQ(read(at_, 64), before);
     EXPECT_EQ(on_disk(at_, 64), before);
+    rec_journal_set_sync(0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,7 @@
 namespace {
 
 constexpr char peer_env[] = "VANTA_TWO_PROCESS_PEER";
+constexpr char peer_synced_env[] = "VANTA_TWO_PROCESS_SYNCED";  // set: the peer writes synced
 using namespace cached_records;
 
 // Turns the page cache on with its shared files in folder (entries 0: full size).
@@ -135,6 +137,7 @@ void run_peer(const char *value) {
   const std::string v = value, folder = v.substr(0, v.find('|'));
   const std::string cache = v.find('|') == std::string::npos ? folder : v.substr(v.find('|') + 1);
   if (start_cache(cache) != win_ok) _exit(2);
+  if (std::getenv(peer_synced_env)) rec_journal_set_sync(1);
   if (toropen((folder + "/ACME.DB").c_str()) != 1) _exit(3);
   pws->db_number = 1;
   FILE *in, *out;
@@ -428,10 +431,25 @@ TEST_F(two_processes, AWriterThatNeverPausesStillLetsAWaiterIn) {
   EXPECT_EQ(peer_->ask("check"), "0 2");
 }
 
+// Both write synced (through the redo log, whose records name the pages an operation changed).
+class two_processes_synced : public two_processes {
+ protected:
+  void SetUp() override {
+    setenv(peer_synced_env, "1", 1);
+    rec_journal_set_sync(1);
+    two_processes::SetUp();
+  }
+  void TearDown() override {
+    two_processes::TearDown();
+    rec_journal_set_sync(0);
+    unsetenv(peer_synced_env);
+  }
+};
+
 // A record the other side rewrote is read anew, without a lock and before any announcement of
 // its batch; the pages its operation did not change stay cached. When more than one operation of
 // the other's came between two looks, none of the database's pages is trusted any more.
-TEST_F(two_processes, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
+void only_the_changed_pages_go_stale(peer_process &peer) {
   // Our reads through the cache, as where the file is not mapped.
   rec_test_map_reads(0);
   struct map_back {
@@ -461,13 +479,21 @@ TEST_F(two_processes, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
     std::string text;
     for (int w = 0; w < c.their_writes; ++w) {
       text = "THEIRS-" + std::to_string(++round);
-      ASSERT_EQ(peer_->ask_number("put " + at + " " + text), theirs) << text;
+      ASSERT_EQ(peer.ask_number("put " + at + " " + text), theirs) << text;
     }
     EXPECT_EQ(get_record(theirs), text) << "round " << round;
     EXPECT_EQ(cache_peek(1, kept_page) != nullptr, c.kept_cached) << "round " << round;
     EXPECT_EQ(get_record(kept), "KEPT") << "round " << round;
   }
-  EXPECT_EQ(peer_->ask("check"), "0 " + std::to_string(records));
+  EXPECT_EQ(peer.ask("check"), "0 " + std::to_string(records));
+}
+
+TEST_F(two_processes, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
+  only_the_changed_pages_go_stale(*peer_);
+}
+
+TEST_F(two_processes_synced, AnotherProcesssOperationMakesOnlyThePagesItChangedStale) {
+  only_the_changed_pages_go_stale(*peer_);
 }
 
 // Both keep the record's pages cached and rewrite it in place; nothing but the journal's

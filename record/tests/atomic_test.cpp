@@ -275,7 +275,9 @@ class AtomicWrite : public EngineFixture {
           EXPECT_TRUE(kill_at < 0 || rolled_forward == 0) << where;
         }
       }
-    if (rolls_forward) EXPECT_GT(rolled_forward, 0) << "a kill after the commit rolls it forward";
+    if (rolls_forward) {
+      EXPECT_GT(rolled_forward, 0) << "a kill after the commit rolls it forward";
+    }
   }
 
   int64_t roots_[3] = {};
@@ -349,7 +351,9 @@ TEST_F(AtomicWrite, APowerFailureAtEverySyncKeepsEveryOperationThatReturned) {
     const std::string work = fresh_copy();
     const std::string inval = path("RUN.INV"), lock = path("RUN.LCK");
     const cache_config config{inval.c_str(), lock.c_str(), 0, 1};
-    if (run.cached) ASSERT_EQ(cache_start(&config), win_ok);
+    if (run.cached) {
+      ASSERT_EQ(cache_start(&config), win_ok);
+    }
     rec_journal_set_sync(1);
     rec_test_checkpoint_every(3, 0);
     int16_t db = toropen(work.c_str());
@@ -489,7 +493,9 @@ TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {
         else
           EXPECT_EQ(now, "absent") << where;
       }
-    if (mode.synced) EXPECT_GT(filed_whole, 0) << "a kill after the commit files it whole";
+    if (mode.synced) {
+      EXPECT_GT(filed_whole, 0) << "a kill after the commit files it whole";
+    }
     unsetenv(atomic_sync_env);
     unsetenv(atomic_cache_env);
   }

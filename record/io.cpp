@@ -42,8 +42,8 @@ constexpr int64_t growth_halve_stop = 19'999;
 // map is made once per handle over the largest database size, and reads are let into it only
 // below the file's size as last asked; a read past that asks again now and then (the file grows
 // by torexpand). A file cut shorter meanwhile (a roll-back) faults the copy, which is then
-// given up for the usual read. Dropped when its database's file is closed or replaced. Under
-// the I/O lock.
+// given up for the usual read. Dropped as its database's file closes (rec_drop_map), or at the
+// next read once the file is replaced. Under the I/O lock.
 struct file_map {
   uint64_t handle_epoch = 0;               // handle_epochs[n] when looked at; 0 = never
   const volatile uint8_t *view = nullptr;  // db_max_position bytes
@@ -195,6 +195,14 @@ void rec_note_db_changed(int16_t db) {
   if (!valid_db(db)) return;
   write_epochs[db].fetch_add(1, std::memory_order_release);
   handle_epochs[db].fetch_add(1, std::memory_order_release);
+}
+
+void rec_drop_map(int16_t db) {
+  if (!valid_db(db)) return;
+  io_hold io;
+  io.take();
+  unmap(maps[db]);
+  maps[db].handle_epoch = 0;
 }
 
 void rec_test_map_reads(int32_t on) {

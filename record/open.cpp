@@ -591,6 +591,8 @@ int32_t torclose(int16_t n) {
   slots[n].made_new = false;
   rec_damage_forget(n);
   forget_cached(n);
+  // Before the handle goes: a map of the file would keep its locks after the close.
+  rec_drop_map(n);
   return f && win_file_close(f) == win_ok ? 1 : 0;
 }
 

@@ -116,6 +116,10 @@ void rec_set_db_file(int16_t db, win_file *f, bool writable);  // after a reopen
 // while it and the journal's change counter stay the same.
 uint64_t rec_db_write_epoch(int16_t db);
 void rec_note_db_changed(int16_t db);
+// The map reads of db copy out of goes now, not at the next read: it holds the closed file's
+// open description, and with it every byte-range lock taken through that handle. Not under the
+// I/O lock.
+void rec_drop_map(int16_t db);
 // The engine's own reads and writes of space it has checked already (the allocator's header
 // words and chains, an index's blocks), inside this thread's own operation on db: served from
 // or staged into the operation's pages exactly as torin and torout serve and stage them, but

@@ -309,6 +309,23 @@ TEST_F(mapped_env, WhereTheMapCannotBeTrustedThePageCacheServesTheReads) {
   }
 }
 
+// A lock still held as the database closes goes with its handle, as a close lets it go
+// without the map the reads went through (which holds the file's open description).
+TEST_F(mapped_env, ALockHeldAtTheCloseGoesWithTheHandle) {
+  ASSERT_TRUE(pattern_read(9 * kb, 16));  // the map is made
+  const int64_t at = int64_t(1) << 45;
+  ASSERT_EQ(win_file_lock(globals_block()->db_handle[1], at, 1, 1), win_ok);
+  ASSERT_EQ(torclose(1), 1);
+  int err = 0;
+  win_file *other = win_file_open(path_.c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(win_file_lock(other, at, 1, 1), win_ok) << "the closed handle's lock is gone";
+  win_file_close(other);
+  ASSERT_EQ(toropen(path_.c_str()), 1);
+  end_cache_batch();
+  EXPECT_TRUE(pattern_read(9 * kb, 16));
+}
+
 TEST_F(cache_env, ABrokenSecondHandleIsReopenedAndThePageStillComesRight) {
   global_block *g = globals_block();
   ASSERT_NE(g->db_cache_handle[1], nullptr) << "opened while the cache was on";

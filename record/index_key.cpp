@@ -554,19 +554,27 @@ int16_t str_compare_key(const void *first, const void *second, memory_module *h)
   return ix_compare_key_desc(first, second, desc_of(h));
 }
 
+namespace {
+
+// The key length a comparison under d covers: its K, or for a descriptor without K the length
+// bldkey gives.
+uint32_t compared_key_length(const uint8_t *d) {
+  if (const uint32_t k = ix_desc_key_length(d)) return k;
+  uint32_t total = 0;
+  walk_segments(d, [&](const ix_segment &s) {
+    total += ix_segment_span(&s);
+    return true;
+  });
+  return std::min<uint32_t>((total + 1) & ~1u, ix_key_max);
+}
+
+}  // namespace
+
 int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t *d) {
   if (!d || !first || !second) return 0;
   const uint8_t *a = static_cast<const uint8_t *>(first);
   const uint8_t *b = static_cast<const uint8_t *>(second);
-  uint32_t key_len = ix_desc_key_length(d);
-  if (key_len == 0) {  // a descriptor without K: the length bldkey gives
-    uint32_t total = 0;
-    walk_segments(d, [&](const ix_segment &s) {
-      total += ix_segment_span(&s);
-      return true;
-    });
-    key_len = std::min<uint32_t>((total + 1) & ~1u, ix_key_max);
-  }
+  const uint32_t key_len = compared_key_length(d);
   uint32_t pos = 0;
   int16_t c = 0;
   walk_segments(d, [&](const ix_segment &s) {
@@ -584,15 +592,7 @@ int16_t ix_compare_key_desc(const void *first, const void *second, const uint8_t
 
 uint32_t ix_desc_bytewise_length(const uint8_t *d) {
   if (!d) return 0;
-  uint32_t key_len = ix_desc_key_length(d);
-  if (key_len == 0) {  // as ix_compare_key_desc takes it
-    uint32_t total = 0;
-    walk_segments(d, [&](const ix_segment &s) {
-      total += ix_segment_span(&s);
-      return true;
-    });
-    key_len = std::min<uint32_t>((total + 1) & ~1u, ix_key_max);
-  }
+  const uint32_t key_len = compared_key_length(d);
   // The segments that a comparison reaches: each must compare its bytes as they stand.
   uint32_t pos = 0;
   bool bytewise = true;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -213,6 +214,23 @@ class AtomicWrite : public EngineFixture {
     return status;
   }
 
+  // The child killed at every write of `what`, whose unkilled run made `writes` of them: before
+  // each write, and while keeping each write's before-image; after each kill, on a fresh copy,
+  // seen(kill_at, where) looks at what the kill left.
+  void kill_at_every_write(const std::string &what, int64_t writes,
+                           const std::function<void(int64_t, const std::string &)> &seen) {
+    for (int64_t k = 1; k <= writes; ++k)
+      for (const int64_t kill_at : {k, -k}) {
+        fresh_copy();
+        int64_t reached = 0;
+        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
+                                  std::to_string(k) + " of " + std::to_string(writes);
+        EXPECT_EQ(run_child(what, kill_at, &reached), -1) << where;
+        EXPECT_EQ(reached, -1) << where << ": the child wrote on";
+        seen(kill_at, where);
+      }
+  }
+
   // Opens WORK.DB as the next process would and checks it: sound, every record but target as
   // in the base, target as before or as expected. Gives what target holds ("" = absent).
   std::string check_work(const std::string &target, const fields &expected, const char *where) {
@@ -256,25 +274,17 @@ class AtomicWrite : public EngineFixture {
     ASSERT_EQ(run_child(what, 0, &writes), 0);
     ASSERT_GT(writes, 3);
     EXPECT_EQ(check_work(target, expected, "not killed"), "new");
-    // Killed before each write, and while keeping each write's before-image.
     int rolled_forward = 0;
-    for (int64_t k = 1; k <= writes; ++k)
-      for (const int64_t kill_at : {k, -k}) {
-        fresh_copy();
-        int64_t seen = 0;
-        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
-                                  std::to_string(k) + " of " + std::to_string(writes);
-        EXPECT_EQ(run_child(what, kill_at, &seen), -1) << where;
-        EXPECT_EQ(seen, -1) << where;
-        const std::string state = check_work(target, expected, where.c_str());
-        if (synced && kill_at > 0 && state == "new") {
-          ++rolled_forward;
-        } else {
-          // Once committed, every later kill finds it so.
-          EXPECT_EQ(state, "old") << where;
-          EXPECT_TRUE(kill_at < 0 || rolled_forward == 0) << where;
-        }
+    kill_at_every_write(what, writes, [&](int64_t kill_at, const std::string &where) {
+      const std::string state = check_work(target, expected, where.c_str());
+      if (synced && kill_at > 0 && state == "new") {
+        ++rolled_forward;
+      } else {
+        // Once committed, every later kill finds it so.
+        EXPECT_EQ(state, "old") << where;
+        EXPECT_TRUE(kill_at < 0 || rolled_forward == 0) << where;
       }
+    });
     if (rolls_forward) {
       EXPECT_GT(rolled_forward, 0) << "a kill after the commit rolls it forward";
     }
@@ -480,19 +490,14 @@ TEST_F(AtomicWrite, EveryKillPointOfABracketedDocumentLeavesItWholeOrAbsent) {
     ASSERT_GT(writes, 3);
     EXPECT_EQ(state("not killed"), "whole");
     int filed_whole = 0;
-    for (int64_t k = 1; k <= writes; ++k)
-      for (const int64_t kill_at : {k, -k}) {
-        fresh_copy();
-        int64_t seen = 0;
-        const std::string where = (kill_at > 0 ? "killed before write " : "killed keeping write ") +
-                                  std::to_string(k) + " of " + std::to_string(writes);
-        EXPECT_EQ(run_child("document", kill_at, &seen), -1) << where;
-        const std::string now = state(where.c_str());
-        if (mode.synced && kill_at > 0 && now == "whole")
-          ++filed_whole;
-        else
-          EXPECT_EQ(now, "absent") << where;
+    kill_at_every_write("document", writes, [&](int64_t kill_at, const std::string &where) {
+      const std::string now = state(where.c_str());
+      if (mode.synced && kill_at > 0 && now == "whole") {
+        ++filed_whole;
+      } else {
+        EXPECT_EQ(now, "absent") << where;
       }
+    });
     if (mode.synced) {
       EXPECT_GT(filed_whole, 0) << "a kill after the commit files it whole";
     }

@@ -53,6 +53,19 @@ class JournalStaging : public EngineFixture {
       if (on) cache_stop();
     }
   };
+  // f(cached) with the page cache off, then on.
+  template <class F>
+  void with_cache_off_and_on(F f) {
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(cached ? "cache on" : "cache off");
+      if (cached && start_cache() != 0) {
+        ADD_FAILURE() << "the page cache did not start";
+        return;
+      }
+      const cache_stop_at_end off{cached};
+      f(cached);
+    }
+  }
 
   std::string db_path_;
   int64_t at_ = 0;
@@ -490,12 +503,7 @@ TEST_F(JournalStaging, WithThePageCacheOnAFailedOperationThatGrewTheFileIsCutBac
 // until the end and then holds them all; a failed operation leaves the file as it was. With the
 // page cache off and on (the bytes compared with come from the file or from the cache).
 TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
-  for (const bool cached : {false, true}) {
-    SCOPED_TRACE(cached ? "cache on" : "cache off");
-    if (cached) {
-      ASSERT_EQ(start_cache(), 0);
-    }
-    const cache_stop_at_end off{cached};
+  with_cache_off_and_on([&](bool cached) {
     for (const bool fails : {false, true}) {
       SCOPED_TRACE(fails ? "failed" : "stands");
       const int64_t base = bktalc(db_);  // 4 KB, then as much again added inside the operation
@@ -548,19 +556,14 @@ TEST_F(JournalStaging, ScatteredWritesOfAnOperationReadBackAndLandExactly) {
       EXPECT_EQ(on_disk(base, 4096), fails ? before : model);
       EXPECT_EQ(read(base, 4096), fails ? before : model);
     }
-  }
+  });
 }
 
 // The engine's own reads and writes that go straight to the operation's pages: only the
 // operation's thread gets them, a read gives exactly what torin would, a write is staged with
 // its before-image as torout stages it, and a bracket that fails at its end keeps none of them.
 TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailedBracketWhole) {
-  for (const bool cached : {false, true}) {
-    SCOPED_TRACE(cached ? "cache on" : "cache off");
-    if (cached) {
-      ASSERT_EQ(start_cache(), 0);
-    }
-    const cache_stop_at_end off{cached};
+  with_cache_off_and_on([&](bool cached) {
     for (const bool fails : {false, true}) {
       SCOPED_TRACE(fails ? "failed" : "stands");
       const int64_t base = bktalc(db_);
@@ -621,7 +624,7 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
       EXPECT_EQ(on_disk(base, 4096), fails ? before : model);
       EXPECT_EQ(read(base, 4096), fails ? before : model);
     }
-  }
+  });
 }
 
 // Bytes written again after part of the operation already went to the file (a lock given back
@@ -656,12 +659,7 @@ TEST_F(JournalStaging, AFailedOperationThatWentOutHalfWayPutsBackWhatWasBeforeIt
 // theirs: the failed operation puts those back, and the mark, so that the next allocation gets
 // the same space again.
 TEST_F(JournalStaging, FreshSpaceKeepsNoBeforeImageAndAFailedOperationGivesItBack) {
-  for (const bool cached : {false, true}) {
-    SCOPED_TRACE(cached ? "cache on" : "cache off");
-    if (cached) {
-      ASSERT_EQ(start_cache(), 0);
-    }
-    const cache_stop_at_end off{cached};
+  with_cache_off_and_on([&](bool cached) {
     ASSERT_GE(bktalc(db_), db_header_bytes);  // live bytes up to the mark
     const int64_t mark = get_i64le(read(hdr_high_water, 8).data());
     const std::vector<uint8_t> live = on_disk(mark - 8, 8);
@@ -696,5 +694,5 @@ TEST_F(JournalStaging, FreshSpaceKeepsNoBeforeImageAndAFailedOperationGivesItBac
     EXPECT_EQ(on_disk(mark - 8, 8), live);
     EXPECT_EQ(get_i64le(on_disk(hdr_high_water, 8).data()), mark);
     EXPECT_EQ(dbalc(db_, 1, 600), fresh) << "the space is free again";
-  }
+  });
 }

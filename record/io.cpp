@@ -417,6 +417,10 @@ void reopen_file(int16_t n) {
   if (!valid_db(n)) return;
   global_block *g = globals_block();
   const std::string path = rec_db_path(n);
+  // The map holds the old handle's open description, and with it the byte-range locks taken
+  // through that handle: it goes with the handle, or they outlive it.
+  unmap(maps[n]);
+  maps[n].handle_epoch = 0;
   if (win_file *old = g->db_handle[n]) win_file_close(old);
   g->db_handle[n] = nullptr;
   rec_note_db_changed(n);

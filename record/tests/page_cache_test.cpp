@@ -326,6 +326,20 @@ TEST_F(mapped_env, ALockHeldAtTheCloseGoesWithTheHandle) {
   EXPECT_TRUE(pattern_read(9 * kb, 16));
 }
 
+TEST_F(mapped_env, ALockHeldAsTheFileIsReopenedGoesWithTheOldHandle) {
+  ASSERT_TRUE(pattern_read(9 * kb, 16));  // the map is made
+  const int64_t at = int64_t(1) << 45;
+  ASSERT_EQ(win_file_lock(globals_block()->db_handle[1], at, 1, 1), win_ok);
+  reopen_file(1);  // as after an I/O error
+  ASSERT_NE(globals_block()->db_handle[1], nullptr);
+  int err = 0;
+  win_file *other = win_file_open(path_.c_str(), win_open_read | win_open_write, &err);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(win_file_lock(other, at, 1, 1), win_ok) << "the old handle's lock is gone";
+  win_file_close(other);
+  EXPECT_TRUE(pattern_read(9 * kb, 16)) << "read through the new handle's map";
+}
+
 TEST_F(cache_env, ABrokenSecondHandleIsReopenedAndThePageStillComesRight) {
   global_block *g = globals_block();
   ASSERT_NE(g->db_cache_handle[1], nullptr) << "opened while the cache was on";

@@ -58,7 +58,12 @@ constexpr uint32_t lock_wait_ms = jnl_waiter_fresh_ms / 4;
 // millisecond of the lock's time in all, so that writers handing it over at every operation
 // would do less together than one alone. At 5 ms six writers lost about a sixth of what one
 // alone does; at 20 ms about a twentieth, and a waiter still gets its turn within a few tens of
-// milliseconds.
+// milliseconds. Nor would a hand-over at every operation let writers overlap enough to gain:
+// what an inserting writer does outside its operation is under a microsecond of about ten,
+// while the first operation after a take, even with the caches warm, costs some 40 us more
+// under the lock (some 18 us of it the page cache's batch announced and its byte passed on);
+// six writers handing the lock on at every operation came to about 35k inserts a second,
+// against 100k for one writer alone.
 constexpr uint32_t lease_quantum_ms = 20;
 constexpr int read_waits = 20000;        // 1 ms each: a live writer ends long before
 constexpr uint32_t live_recheck_ms = 2;  // a writer found alive is looked at again after this

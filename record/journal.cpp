@@ -1910,6 +1910,31 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   return true;
 }
 
+bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages,
+                     uint32_t max) {
+  static_assert(jnl_page_bytes == shadow_page_bytes);
+  if (!journalled(db) || !pages || count == 0 || pos < 0) return false;
+  const jnl_db &j = journals[db];
+  if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
+    return false;
+  const int64_t end = pos + count;
+  uint32_t n = 0;
+  for (int64_t at = pos; at < end; ++n) {
+    if (n == max) return false;
+    const auto [page, page_pos, off, to] = piece_at(at, end);
+    const shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    // The bytes jnl_read_staged would copy: those read from the file below known, with the
+    // operation's over them, or the operation's own.
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    if (!known && !own) return false;
+    pages[n] = p->bytes;
+    at = page_pos + to;
+  }
+  return true;
+}
+
 void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!journalled(db) || !buf || count < shadow_page_bytes) return;
   jnl_db &j = journals[db];

@@ -140,6 +140,12 @@ void report(int16_t db, memory_module *h, const failure &f) {
   ix_report(f.flags, db, f.named ? h : nullptr, f.text, f.dma, f.detail);
 }
 
+// Copies n bytes through the C library's memcpy: for n as large as a page it is faster than the
+// string instruction the compiler puts in its place where it sees n bounded.
+[[gnu::noinline]] void copy_out(void *to, const void *from, size_t n) {
+  std::memcpy(to, from, n);
+}
+
 // A block as the descent reads it: a whole image, or the pages of the calling thread's own
 // operation that hold it (jnl_view_staged), looked at in place.
 constexpr uint32_t view_pages = ix_block_size / jnl_page_bytes + 1;
@@ -163,14 +169,14 @@ struct block_bytes {
   // The whole block into image.
   void copy_to(uint8_t *image) const {
     if (whole) {
-      if (whole != image) std::memcpy(image, whole, ix_block_size);
+      if (whole != image) copy_out(image, whole, ix_block_size);
       return;
     }
     uint32_t done = 0;
     for (uint32_t k = 0; done < ix_block_size; ++k) {
       const uint32_t in = k == 0 ? first : 0;
       const uint32_t n = std::min(ix_block_size - done, jnl_page_bytes - in);
-      std::memcpy(image + done, pages[k] + in, n);
+      copy_out(image + done, pages[k] + in, n);
       done += n;
     }
   }

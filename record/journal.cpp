@@ -207,6 +207,15 @@ void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
   words[last] |= tail;
 }
 
+// Whether bits [from, to) of words are all set (from < to); a range within one word is told
+// at once.
+bool all_bits(const uint64_t *words, uint32_t from, uint32_t to) {
+  const uint32_t w = from / 64;
+  if (w != (to - 1) / 64) return false;  // the caller looks bit by bit
+  const uint64_t mask = (~uint64_t(0) << (from % 64)) & (~uint64_t(0) >> (63 - (to - 1) % 64));
+  return (words[w] & mask) == mask;
+}
+
 // The first bit at or after from (below to) of words that is set (want) or clear; to if none.
 uint32_t next_bit_of(const uint64_t *words, uint32_t from, uint32_t to, bool want) {
   while (from < to) {
@@ -404,8 +413,11 @@ bool listed(const std::vector<int16_t> &v, int16_t db) {
 
 class stage_hold {
  public:
-  stage_hold() { win_spin_lock(&stage_word); }
-  ~stage_hold() { win_spin_unlock(&stage_word); }
+  // Mostly free: taken at once, else waited for as every spin word is.
+  stage_hold() {
+    if (stage_word.fetch_or(1, std::memory_order_acquire) & 1) win_spin_lock(&stage_word);
+  }
+  ~stage_hold() { stage_word.store(0, std::memory_order_release); }
   stage_hold(const stage_hold &) = delete;
   stage_hold &operator=(const stage_hold &) = delete;
 };
@@ -1837,8 +1849,9 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const auto [page, page_pos, off, to] = piece_at(at, end);
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
-    shadow_page *p = shadow_for(j, page);
-    if (off < j.fresh_from - page_pos) load_shadow(db, *p);
+    shadow_page *p = j.shadows.find(page);
+    if (!p) p = shadow_for(j, page);
+    if (!p->loaded && off < j.fresh_from - page_pos) load_shadow(db, *p);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
     // element costs that element); bytes not read (fresh space) always count.
     const int64_t below = std::clamp<int64_t>(j.fresh_from - page_pos, 0, p->known);
@@ -1852,9 +1865,10 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     }
     if (lo == hi) continue;
     // Only bytes below the fresh space have before-images, so only they are kept track of.
-    if (page_pos + lo < j.fresh_from)
-      keep_before_images(j, *p, lo,
-                         static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos)));
+    if (page_pos + lo < j.fresh_from) {
+      const uint32_t kept_to = static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos));
+      if (!all_bits(p->kept, lo, kept_to)) keep_before_images(j, *p, lo, kept_to);
+    }
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);
@@ -1878,6 +1892,16 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   // looks at none of them, not even their count.
   if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
     return false;
+  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
+  if (first + count <= shadow_page_bytes) {
+    // Within one page (a chain word, the header's): no piece list.
+    const shadow_page *p = j.shadows.find(static_cast<uint32_t>(pos / shadow_page_bytes));
+    const uint32_t to = first + count;
+    if (!p || !((p->loaded && to <= p->known) || (p->solid && p->lo <= first && to <= p->hi)))
+      return false;
+    std::memcpy(buf, p->bytes + first, count);
+    return true;
+  }
   // The pages of a read as large as an index block are looked at first: a read that they do
   // not hold whole copies nothing.
   constexpr uint32_t pages_max = 6;
@@ -1898,7 +1922,6 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
     at = page_pos + to;
   }
   auto *out = static_cast<uint8_t *>(buf);
-  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
   uint32_t left = count;
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t off = k == 0 ? first : 0;

@@ -140,12 +140,6 @@ void report(int16_t db, memory_module *h, const failure &f) {
   ix_report(f.flags, db, f.named ? h : nullptr, f.text, f.dma, f.detail);
 }
 
-// Copies n bytes through the C library's memcpy: for n as large as a page it is faster than the
-// string instruction the compiler puts in its place where it sees n bounded.
-[[gnu::noinline]] void copy_out(void *to, const void *from, size_t n) {
-  std::memcpy(to, from, n);
-}
-
 // A block as the descent reads it: a whole image, or the pages of the calling thread's own
 // operation that hold it (jnl_view_staged), looked at in place.
 constexpr uint32_t view_pages = ix_block_size / jnl_page_bytes + 1;
@@ -165,20 +159,6 @@ struct block_bytes {
     std::memcpy(spare, pages[k] + in, head);
     std::memcpy(spare + head, pages[k + 1], n - head);
     return spare;
-  }
-  // The whole block into image.
-  void copy_to(uint8_t *image) const {
-    if (whole) {
-      if (whole != image) copy_out(image, whole, ix_block_size);
-      return;
-    }
-    uint32_t done = 0;
-    for (uint32_t k = 0; done < ix_block_size; ++k) {
-      const uint32_t in = k == 0 ? first : 0;
-      const uint32_t n = std::min(ix_block_size - done, jnl_page_bytes - in);
-      copy_out(image + done, pages[k] + in, n);
-      done += n;
-    }
   }
 };
 
@@ -222,8 +202,8 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
   const uint32_t e = K + ix_mldma_size;
   const uint32_t bytewise = where == place::key ? ix_desc_bytewise_length(d) : 0;
   uint8_t own_block[ix_block_size];
-  // With a leaf asked for, the leaf is read into its image (every level that is not in the
-  // operation's own pages is read there too).
+  // With a leaf asked for, the leaf is read into its image unless it lies whole in the
+  // operation's own pages (every level that does not is read there too).
   uint8_t *image = leaf ? leaf->image : own_block;
   uint8_t parent[work_size];
   uint8_t spare[work_size];
@@ -242,11 +222,6 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       const bool branch = ix_block_is_branch(head);
       const uint32_t l = ix_element_size(K, branch);
       const uint16_t used = ix_block_used_bytes(head);
-      if (leaf && !branch && !block.whole) {
-        // The leaf goes to the caller whole.
-        block.copy_to(image);
-        block.whole = image;
-      }
       if (level == 0) {
         ix_desc_set_root_counter(
             d, get_u32le(block.at(ix_block_counter, sizeof(uint32_t), spare)));
@@ -282,7 +257,10 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       }
       ix_path_put(d, level, {dma, static_cast<uint16_t>(ix_block_first + i * l), used});
       if (level + 1 < ix_path_levels) ix_path_put(d, level + 1, {0, 0, 0});
-      if (leaf) leaf->dma = dma;
+      if (leaf) {
+        leaf->dma = dma;
+        leaf->in_pages = !block.whole;
+      }
       if (n == 0 && where != place::key) return 0;
       if (i >= n) {
         std::memset(element, 0, e);

@@ -1958,6 +1958,74 @@ bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pa
   return true;
 }
 
+bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n) {
+  if (!journalled(db) || !head || n == 0 || pos < 0) return false;
+  jnl_db &j = journals[db];
+  if (!j.f || !db_file(db) || j.owner.load() != win_thread_id() || j.shadows.used == 0)
+    return false;
+  // The pages of the range, each of whose bytes must be there as a read would find it.
+  constexpr uint32_t pages_max = 6;
+  shadow_page *held[pages_max];
+  const int64_t end = pos + count + n;
+  uint32_t m = 0;
+  for (int64_t at = pos; at < end; ++m) {
+    if (m == pages_max) return false;
+    const auto [page, page_pos, off, to] = piece_at(at, end);
+    shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    // A page the operation wrote without reading it holds only bytes at or above the fresh
+    // space there (below it, the first write reads the page): none of them needs a
+    // before-image.
+    if (!known && !own) return false;
+    held[m] = p;
+    at = page_pos + to;
+  }
+  // Every byte of the range may change: the before-images of those below the fresh space that
+  // have none yet, from the bytes as they are (the file's: the operation has not written them).
+  for (int64_t at = pos; at < end;) {
+    const page_piece s = piece_at(at, end);
+    shadow_page &p = *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) /
+                           shadow_page_bytes];
+    if (s.page_pos + s.off < j.fresh_from) {
+      const uint32_t kept_to =
+          static_cast<uint32_t>(std::min<int64_t>(s.to, j.fresh_from - s.page_pos));
+      if (!all_bits(p.kept, s.off, kept_to)) keep_before_images(j, p, s.off, kept_to);
+    }
+    at = s.page_pos + s.to;
+  }
+  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
+  auto byte_at = [&](uint32_t i) {
+    const uint32_t a = first + i;
+    return held[a / shadow_page_bytes]->bytes + a % shadow_page_bytes;
+  };
+  stage_hold hold;
+  // From the top down, in pieces that lie in one page on both sides.
+  for (uint32_t top = count + n; top > n;) {
+    const uint32_t to_in = (first + top - 1) % shadow_page_bytes + 1;
+    const uint32_t from_in = (first + top - n - 1) % shadow_page_bytes + 1;
+    const uint32_t c = std::min({to_in, from_in, top - n});
+    std::memmove(byte_at(top - c), byte_at(top - n - c), c);
+    top -= c;
+  }
+  const auto *src = static_cast<const uint8_t *>(head);
+  for (uint32_t i = 0; i < n;) {
+    const uint32_t c = std::min(n - i, shadow_page_bytes - (first + i) % shadow_page_bytes);
+    std::memcpy(byte_at(i), src + i, c);
+    i += c;
+  }
+  for (int64_t at = pos; at < end;) {
+    const page_piece s = piece_at(at, end);
+    mark_dirty(*held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) /
+                     shadow_page_bytes],
+               s.off, s.to);
+    at = s.page_pos + s.to;
+  }
+  j.has_staged.store(true, std::memory_order_release);
+  return true;
+}
+
 void jnl_keep_read(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   if (!journalled(db) || !buf || count < shadow_page_bytes) return;
   jnl_db &j = journals[db];

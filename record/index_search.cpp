@@ -165,7 +165,9 @@ struct block_bytes {
 // The block at dma: in place in the operation's own pages where they hold it, else read into
 // image.
 bool read_block_bytes(int16_t db, int64_t dma, uint8_t *image, block_bytes *b) {
-  if (dma > 0 && jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)) {
+  if (dma > 0 && (jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages) ||
+                  (rec_load_owned(db, dma, ix_block_size) &&
+                   jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)))) {
     b->whole = nullptr;
     b->first = static_cast<uint32_t>(dma % jnl_page_bytes);
     return true;

@@ -421,8 +421,9 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     // The leaf as the search read it: nothing was written since, and the operation keeps
     // other writers out.
     uint8_t own[ix_block_size];
-    uint8_t *blk =
-        level == deepest && leaf.dma != 0 && !leaf.in_pages && leaf.dma == at.dma ? leaf.image : own;
+    uint8_t *blk = level == deepest && leaf.dma != 0 && !leaf.in_pages && leaf.dma == at.dma
+                       ? leaf.image
+                       : own;
     if (blk == own && !read_block(t, at.dma, blk)) return 0;
     const uint32_t l = ix_element_size(t.K, ix_block_is_branch(blk));
     if (!element_fits(t, l)) return 0;

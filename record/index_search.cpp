@@ -225,8 +225,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       const uint32_t l = ix_element_size(K, branch);
       const uint16_t used = ix_block_used_bytes(head);
       if (level == 0) {
-        ix_desc_set_root_counter(
-            d, get_u32le(block.at(ix_block_counter, sizeof(uint32_t), spare)));
+        ix_desc_set_root_counter(d, get_u32le(block.at(ix_block_counter, sizeof(uint32_t), spare)));
         if (!ix_block_used_sound(used)) {
           f = {msg_damage, msg_read_error, dma, ", Offset err"};
           return 0;

@@ -1866,7 +1866,8 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     if (lo == hi) continue;
     // Only bytes below the fresh space have before-images, so only they are kept track of.
     if (page_pos + lo < j.fresh_from) {
-      const uint32_t kept_to = static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos));
+      const uint32_t kept_to =
+          static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos));
       if (!all_bits(p->kept, lo, kept_to)) keep_before_images(j, *p, lo, kept_to);
     }
     stage_hold hold;
@@ -1933,8 +1934,7 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   return true;
 }
 
-bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages,
-                     uint32_t max) {
+bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages, uint32_t max) {
   static_assert(jnl_page_bytes == shadow_page_bytes);
   if (!journalled(db) || !pages || count == 0 || pos < 0) return false;
   const jnl_db &j = journals[db];
@@ -2009,8 +2009,8 @@ bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head,
   // have none yet, from the bytes as they are (the file's: the operation has not written them).
   for (int64_t at = pos; at < end;) {
     const page_piece s = piece_at(at, end);
-    shadow_page &p = *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) /
-                           shadow_page_bytes];
+    shadow_page &p =
+        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes];
     if (s.page_pos + s.off < j.fresh_from) {
       const uint32_t kept_to =
           static_cast<uint32_t>(std::min<int64_t>(s.to, j.fresh_from - s.page_pos));
@@ -2040,9 +2040,9 @@ bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head,
   }
   for (int64_t at = pos; at < end;) {
     const page_piece s = piece_at(at, end);
-    mark_dirty(*held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) /
-                     shadow_page_bytes],
-               s.off, s.to);
+    mark_dirty(
+        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes],
+        s.off, s.to);
     at = s.page_pos + s.to;
   }
   j.has_staged.store(true, std::memory_order_release);

@@ -107,14 +107,13 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf);
 // in it) and the answer is true; false when some are not there, or the range touches more than
 // max pages. They stay valid until the operation next writes, flushes or ends.
 constexpr uint32_t jnl_page_bytes = 1024;
-bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages,
-                     uint32_t max);
+bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages, uint32_t max);
 // Before such a view of a block read for the first time in the operation (I/O lock held):
 // inside the calling thread's own operation on db, the pages of [pos, pos + count) that it does
 // not hold yet are read into its pages from the database's shared view, as its first write
-// there would read them; true when every one is then held whole. False (the read then goes the usual way) where
-// a page lies above the operation's starting size or beyond the view, or the operation holds
-// as many pages as it keeps for reads.
+// there would read them; true when every one is then held whole. False (the read then goes the
+// usual way) where a page lies above the operation's starting size or beyond the view, or the
+// operation holds as many pages as it keeps for reads.
 bool jnl_load_pages(int16_t db, int64_t pos, uint32_t count);
 // An element put into an index block in place (I/O lock held): inside the calling thread's own
 // operation on db, where its pages hold every byte of [pos, pos + count + n) as jnl_view_staged

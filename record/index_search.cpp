@@ -164,10 +164,12 @@ struct block_bytes {
 
 // The block at dma: in place in the operation's own pages where they hold it, else read into
 // image.
-bool read_block_bytes(int16_t db, int64_t dma, uint8_t *image, block_bytes *b) {
-  if (dma > 0 && (jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages) ||
-                  (rec_load_owned(db, dma, ix_block_size) &&
-                   jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)))) {
+// own: the calling thread is inside its own operation on db (jnl_owns).
+bool read_block_bytes(int16_t db, bool own, int64_t dma, uint8_t *image, block_bytes *b) {
+  if (own && dma > 0 &&
+      (jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages) ||
+       (rec_load_owned(db, dma, ix_block_size) &&
+        jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)))) {
     b->whole = nullptr;
     b->first = static_cast<uint32_t>(dma % jnl_page_bytes);
     return true;
@@ -185,7 +187,8 @@ uint32_t lower_bound(const block_bytes &block, uint32_t n, uint32_t l, const uin
   uint32_t lo = 0, hi = n;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    const uint8_t *at = block.at(ix_block_first + mid * l, compared, spare);
+    const uint8_t *at = block.whole ? block.whole + ix_block_first + mid * l
+                                    : block.at(ix_block_first + mid * l, compared, spare);
     if ((bytewise ? ix_compare_bytewise(at, key, bytewise) : ix_compare_key_desc(at, key, d)) < 0) {
       lo = mid + 1;
     } else {
@@ -210,13 +213,14 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
   uint8_t parent[work_size];
   uint8_t spare[work_size];
   if (leaf) leaf->dma = 0;
+  const bool own = jnl_owns(db);
 
   for (int attempt = 0;; ++attempt) {
     int64_t dma = ix_desc_root_dma(d);
     bool moved = false;  // a block did not fit its parent: the tree moved under the descent
     for (uint32_t level = 0; level < ix_path_levels; ++level) {
       block_bytes block;
-      if (!read_block_bytes(db, dma, image, &block)) {
+      if (!read_block_bytes(db, own, dma, image, &block)) {
         f = {msg_damage, msg_read_error, dma, ", torin() err"};
         return 0;
       }

@@ -249,7 +249,8 @@ bool rec_insert_owned(int16_t db, int64_t pos, uint32_t count, const void *head,
 
 bool rec_load_owned(int16_t db, int64_t pos, uint32_t count) {
   if (!valid_db(db) || pos < 0 || pos > db_max_position - count || count == 0) return false;
-  if (!globals_block()->db_handle[db]) return false;
+  // A read outside an operation (a search) asks first, without the I/O lock.
+  if (!jnl_owns(db) || !globals_block()->db_handle[db]) return false;
   io_hold io;
   return io.try_take() && jnl_load_pages(db, pos, count);
 }

@@ -1958,6 +1958,10 @@ bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pa
   return true;
 }
 
+bool jnl_owns(int16_t db) {
+  return journalled(db) && journals[db].owner.load(std::memory_order_relaxed) == win_thread_id();
+}
+
 bool jnl_load_pages(int16_t db, int64_t pos, uint32_t count) {
   if (!journalled(db) || count == 0 || pos < 0) return false;
   jnl_db &j = journals[db];

@@ -115,6 +115,8 @@ bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pa
 // usual way) where a page lies above the operation's starting size or beyond the view, or the
 // operation holds as many pages as it keeps for reads.
 bool jnl_load_pages(int16_t db, int64_t pos, uint32_t count);
+// Whether the calling thread is inside its own operation on db (no lock taken).
+bool jnl_owns(int16_t db);
 // An element put into an index block in place (I/O lock held): inside the calling thread's own
 // operation on db, where its pages hold every byte of [pos, pos + count + n) as jnl_view_staged
 // would show them, the bytes [pos, pos + count) move up by n and the n bytes of head take

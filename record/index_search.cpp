@@ -166,10 +166,7 @@ struct block_bytes {
 // image.
 // own: the calling thread is inside its own operation on db (jnl_owns).
 bool read_block_bytes(int16_t db, bool own, int64_t dma, uint8_t *image, block_bytes *b) {
-  if (own && dma > 0 &&
-      (jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages) ||
-       (rec_load_owned(db, dma, ix_block_size) &&
-        jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)))) {
+  if (own && dma > 0 && jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)) {
     b->whole = nullptr;
     b->first = static_cast<uint32_t>(dma % jnl_page_bytes);
     return true;

@@ -247,14 +247,6 @@ bool rec_insert_owned(int16_t db, int64_t pos, uint32_t count, const void *head,
   return true;
 }
 
-bool rec_load_owned(int16_t db, int64_t pos, uint32_t count) {
-  if (!valid_db(db) || pos < 0 || pos > db_max_position - count || count == 0) return false;
-  // A read outside an operation (a search) asks first, without the I/O lock.
-  if (!jnl_owns(db) || !globals_block()->db_handle[db]) return false;
-  io_hold io;
-  return io.try_take() && jnl_load_pages(db, pos, count);
-}
-
 extern "C" {
 
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {

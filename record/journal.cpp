@@ -1962,29 +1962,6 @@ bool jnl_owns(int16_t db) {
   return journalled(db) && journals[db].owner.load(std::memory_order_relaxed) == win_thread_id();
 }
 
-bool jnl_load_pages(int16_t db, int64_t pos, uint32_t count) {
-  if (!journalled(db) || count == 0 || pos < 0) return false;
-  jnl_db &j = journals[db];
-  if (!j.f || j.owner.load(std::memory_order_relaxed) != win_thread_id()) return false;
-  // Only where the view has every page: elsewhere one read of the whole range does better.
-  if (!j.db_view || j.db_view_of != db_file(db)) return false;
-  const int64_t end = pos + count;
-  const int64_t last_end = (end + shadow_page_bytes - 1) / shadow_page_bytes * shadow_page_bytes;
-  if (last_end > j.start_size || last_end > j.db_size_seen) return false;
-  for (int64_t at = pos; at < end;) {
-    const auto [page, page_pos, off, to] = piece_at(at, end);
-    at = page_pos + to;
-    shadow_page *p = j.shadows.find(page);
-    if (!p) {
-      if (j.shadows.used >= keep_read_pages_max) return false;
-      p = shadow_for(j, page);
-    }
-    load_shadow(db, *p);
-    if (p->known < shadow_page_bytes) return false;  // the view failed: not read after all
-  }
-  return true;
-}
-
 bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n) {
   if (!journalled(db) || !head || n == 0 || pos < 0) return false;
   jnl_db &j = journals[db];

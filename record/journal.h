@@ -108,13 +108,6 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf);
 // max pages. They stay valid until the operation next writes, flushes or ends.
 constexpr uint32_t jnl_page_bytes = 1024;
 bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages, uint32_t max);
-// Before such a view of a block read for the first time in the operation (I/O lock held):
-// inside the calling thread's own operation on db, the pages of [pos, pos + count) that it does
-// not hold yet are read into its pages from the database's shared view, as its first write
-// there would read them; true when every one is then held whole. False (the read then goes the
-// usual way) where a page lies above the operation's starting size or beyond the view, or the
-// operation holds as many pages as it keeps for reads.
-bool jnl_load_pages(int16_t db, int64_t pos, uint32_t count);
 // Whether the calling thread is inside its own operation on db (no lock taken).
 bool jnl_owns(int16_t db);
 // An element put into an index block in place (I/O lock held): inside the calling thread's own

@@ -132,9 +132,6 @@ bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf);
 // and head's n bytes take [pos, pos + n), as rec_write_owned of the result would stage it;
 // false, with nothing changed, where the operation's pages do not hold all of those bytes.
 bool rec_insert_owned(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n);
-// The pages of [pos, pos + count) read into the operation's own (jnl_load_pages), so that a
-// block read for the first time in it can be looked at there: true when they all are.
-bool rec_load_owned(int16_t db, int64_t pos, uint32_t count);
 // Test hook: with on = 0, reads with the cache on go through the page cache as on a network
 // file system instead of a map of the file (1, the default, maps them where it may).
 void rec_test_map_reads(int32_t on);

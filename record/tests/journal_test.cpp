@@ -576,6 +576,7 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
       EXPECT_FALSE(rec_read_owned(db_, base, sizeof probe, probe));
       const uint8_t *none[6] = {};
       EXPECT_FALSE(jnl_view_staged(db_, base, sizeof probe, none, 6));
+      EXPECT_FALSE(rec_insert_owned(db_, base, 8, probe, sizeof probe));
       EXPECT_EQ(on_disk(base, 4096), before);
       uint32_t seed = fails ? 31u : 7u;
       auto next = [&](uint32_t n) {
@@ -589,10 +590,20 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
           const uint32_t at = next(4000), n = 1 + next(std::min<uint32_t>(96, 4096 - at));
           std::vector<uint8_t> bytes(n);
           for (uint8_t &b : bytes) b = static_cast<uint8_t>(next(256));
-          if (next(2) == 0) {
+          if (const uint32_t way = next(3); way == 0) {
             ASSERT_TRUE(rec_write_owned(db_, base + at, n, bytes.data())) << k;
-          } else {
+          } else if (way == 1) {
             write(base + at, bytes);
+          } else {
+            // An element put in place: what follows it moves up (across pages too).
+            const uint32_t moved = next(4096 - at - n + 1);
+            std::vector<uint8_t> after(model.begin() + at, model.begin() + at + moved);
+            if (!rec_insert_owned(db_, base + at, moved, bytes.data(), n)) {
+              std::vector<uint8_t> whole = bytes;
+              whole.insert(whole.end(), after.begin(), after.end());
+              write(base + at, whole);
+            }
+            std::memcpy(model.data() + at + n, after.data(), after.size());
           }
           std::memcpy(model.data() + at, bytes.data(), n);
           // An own read gives the operation's bytes where its pages hold all of them, and
@@ -626,7 +637,8 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
           const uint8_t *pages[6] = {};
           other_read = rec_read_owned(db_, base, sizeof b, b);
           other_wrote = rec_write_owned(db_, base, sizeof b, b);
-          other_viewed = jnl_view_staged(db_, base, sizeof b, pages, 6);
+          other_viewed = jnl_view_staged(db_, base, sizeof b, pages, 6) ||
+                         rec_insert_owned(db_, base, 0, b, sizeof b);
         });
         other.join();
         EXPECT_FALSE(other_read);

@@ -312,6 +312,37 @@ bool step(const tree &t, int level, uint8_t *element, bool insert, uint8_t *read
   return true;
 }
 
+// step's insert into the leaf of level where the operation's pages hold it whole: the elements
+// from the insertion point on move up in place and element goes in front of them, without the
+// block being copied out and written back. 1 when done, 0 when it is to go through step (a
+// block to split, or bytes the pages do not hold: nothing was changed), -1 on failure
+// (reported).
+int insert_in_pages(const tree &t, int level, uint8_t *element) {
+  const ix_path_level at = ix_path_get(t.d, level);
+  uint8_t head[ix_block_first];
+  if (at.dma < db_header_bytes || !rec_read_owned(t.db, at.dma, sizeof head, head)) return 0;
+  if (ix_block_is_branch(head)) return 0;
+  const uint32_t l = ix_element_size(t.K, false);
+  if (!element_fits(t, l)) return -1;
+  const uint32_t used = ix_block_used_bytes(head);
+  const uint32_t off = at.offset;
+  if (!ix_block_used_sound(static_cast<uint16_t>(used)) || off < ix_block_first || off > used ||
+      (off - ix_block_first) % l != 0) {
+    report(t, msg_pointer_error);
+    return -1;
+  }
+  if (used + l > ix_block_max_used) return 0;  // a split
+  if (!rec_insert_owned(t.db, at.dma + off, used - off, element, l)) return 0;
+  const uint32_t now_used = used + l;
+  set_used(head, now_used);
+  if (!write_at(t, at.dma + ix_block_used, head + ix_block_used, sizeof(uint16_t))) return -1;
+  if (level > 0 && off + l == now_used) {
+    ix_element_set_child(element, t.K, at.dma);
+    return step(t, level - 1, element, false) ? 1 : -1;
+  }
+  return 1;
+}
+
 std::string hex_bytes(const uint8_t *p, uint32_t n) {
   std::string s;
   char b[4];
@@ -348,7 +379,13 @@ static int16_t insert_element(int16_t db, memory_module *h, void *element) {
   // The leaf the search ended in is the block the element goes into: nothing was written since
   // it was read, and the operation keeps other writers out.
   const bool have_leaf = leaf.dma != 0 && leaf.dma == ix_path_get(d, level).dma;
-  if (!step(t, level, work, true, have_leaf ? leaf.image : nullptr)) return 0;
+  if (have_leaf && leaf.in_pages) {
+    const int done = insert_in_pages(t, level, work);
+    if (done < 0) return 0;
+    if (done == 0 && !step(t, level, work, true)) return 0;
+  } else if (!step(t, level, work, true, have_leaf ? leaf.image : nullptr)) {
+    return 0;
+  }
   return !t.reshaped || !counted || bump_counter(t) ? 1 : 0;
 }
 
@@ -384,7 +421,9 @@ static int16_t delete_element(int16_t db, memory_module *h, void *element, int16
     // The leaf as the search read it: nothing was written since, and the operation keeps
     // other writers out.
     uint8_t own[ix_block_size];
-    uint8_t *blk = level == deepest && leaf.dma != 0 && leaf.dma == at.dma ? leaf.image : own;
+    uint8_t *blk = level == deepest && leaf.dma != 0 && !leaf.in_pages && leaf.dma == at.dma
+                       ? leaf.image
+                       : own;
     if (blk == own && !read_block(t, at.dma, blk)) return 0;
     const uint32_t l = ix_element_size(t.K, ix_block_is_branch(blk));
     if (!element_fits(t, l)) return 0;

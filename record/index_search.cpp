@@ -140,14 +140,52 @@ void report(int16_t db, memory_module *h, const failure &f) {
   ix_report(f.flags, db, f.named ? h : nullptr, f.text, f.dma, f.detail);
 }
 
+// A block as the descent reads it: a whole image, or the pages of the calling thread's own
+// operation that hold it (jnl_view_staged), looked at in place.
+constexpr uint32_t view_pages = ix_block_size / jnl_page_bytes + 1;
+struct block_bytes {
+  const uint8_t *whole = nullptr;  // the image, when there is one
+  const uint8_t *pages[view_pages] = {};
+  uint32_t first = 0;  // where byte 0 of the block lies in pages[0]
+
+  // Its n bytes at off (n <= work_size): in place when they lie in one page, else copied to
+  // spare.
+  const uint8_t *at(uint32_t off, uint32_t n, uint8_t *spare) const {
+    if (whole) return whole + off;
+    const uint32_t a = first + off;
+    const uint32_t k = a / jnl_page_bytes, in = a % jnl_page_bytes;
+    if (in + n <= jnl_page_bytes) return pages[k] + in;
+    const uint32_t head = jnl_page_bytes - in;
+    std::memcpy(spare, pages[k] + in, head);
+    std::memcpy(spare + head, pages[k + 1], n - head);
+    return spare;
+  }
+};
+
+// The block at dma: in place in the operation's own pages where they hold it, else read into
+// image.
+// own: the calling thread is inside its own operation on db (jnl_owns).
+bool read_block_bytes(int16_t db, bool own, int64_t dma, uint8_t *image, block_bytes *b) {
+  if (own && dma > 0 && jnl_view_staged(db, dma, ix_block_size, b->pages, view_pages)) {
+    b->whole = nullptr;
+    b->first = static_cast<uint32_t>(dma % jnl_page_bytes);
+    return true;
+  }
+  b->whole = image;
+  return ix_read_block(db, dma, image);
+}
+
 // Position of the first element of a block not below key, in elements (n when none).
 // d: the descriptor of the open handle searched; bytewise: ix_desc_bytewise_length of it.
-uint32_t lower_bound(const uint8_t *block, uint32_t n, uint32_t l, const uint8_t *key,
+uint32_t lower_bound(const block_bytes &block, uint32_t n, uint32_t l, const uint8_t *key,
                      const uint8_t *d, uint32_t bytewise) {
+  uint8_t spare[work_size];
+  const uint32_t compared = std::min(l, work_size);
   uint32_t lo = 0, hi = n;
   while (lo < hi) {
     const uint32_t mid = lo + (hi - lo) / 2;
-    const uint8_t *at = block + ix_block_first + mid * l;
+    const uint8_t *at = block.whole ? block.whole + ix_block_first + mid * l
+                                    : block.at(ix_block_first + mid * l, compared, spare);
     if ((bytewise ? ix_compare_bytewise(at, key, bytewise) : ix_compare_key_desc(at, key, d)) < 0) {
       lo = mid + 1;
     } else {
@@ -166,30 +204,35 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
   const uint32_t e = K + ix_mldma_size;
   const uint32_t bytewise = where == place::key ? ix_desc_bytewise_length(d) : 0;
   uint8_t own_block[ix_block_size];
-  // With a leaf asked for, every level is read into its image: the last one read is the leaf.
-  uint8_t *block = leaf ? leaf->image : own_block;
+  // With a leaf asked for, the leaf is read into its image unless it lies whole in the
+  // operation's own pages (every level that does not is read there too).
+  uint8_t *image = leaf ? leaf->image : own_block;
   uint8_t parent[work_size];
+  uint8_t spare[work_size];
   if (leaf) leaf->dma = 0;
+  const bool own = jnl_owns(db);
 
   for (int attempt = 0;; ++attempt) {
     int64_t dma = ix_desc_root_dma(d);
     bool moved = false;  // a block did not fit its parent: the tree moved under the descent
     for (uint32_t level = 0; level < ix_path_levels; ++level) {
-      if (!ix_read_block(db, dma, block)) {
+      block_bytes block;
+      if (!read_block_bytes(db, own, dma, image, &block)) {
         f = {msg_damage, msg_read_error, dma, ", torin() err"};
         return 0;
       }
-      const bool branch = ix_block_is_branch(block);
+      const uint8_t *head = block.at(0, ix_block_first, spare);
+      const bool branch = ix_block_is_branch(head);
       const uint32_t l = ix_element_size(K, branch);
-      const uint16_t used = ix_block_used_bytes(block);
+      const uint16_t used = ix_block_used_bytes(head);
       if (level == 0) {
-        ix_desc_set_root_counter(d, ix_block_change_counter(block));
+        ix_desc_set_root_counter(d, get_u32le(block.at(ix_block_counter, sizeof(uint32_t), spare)));
         if (!ix_block_used_sound(used)) {
           f = {msg_damage, msg_read_error, dma, ", Offset err"};
           return 0;
         }
       } else if (!ix_block_used_sound(used) || used < ix_block_first + l ||
-                 std::memcmp(block + used - l, parent, e) != 0) {
+                 std::memcmp(block.at(used - l, e, spare), parent, e) != 0) {
         moved = true;
         break;
       }
@@ -208,7 +251,7 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
           break;
         }
         if (i >= n) i = n - 1;  // above every separator: the last child
-        const uint8_t *p = block + ix_block_first + i * l;
+        const uint8_t *p = block.at(ix_block_first + i * l, l, spare);
         ix_path_put(d, level, {dma, static_cast<uint16_t>(ix_block_first + i * l), used});
         std::memcpy(parent, p, e);
         dma = ix_element_child(p, K);
@@ -216,13 +259,16 @@ int64_t descend(int16_t db, memory_module *h, uint8_t *d, uint8_t *element, plac
       }
       ix_path_put(d, level, {dma, static_cast<uint16_t>(ix_block_first + i * l), used});
       if (level + 1 < ix_path_levels) ix_path_put(d, level + 1, {0, 0, 0});
-      if (leaf) leaf->dma = dma;
+      if (leaf) {
+        leaf->dma = dma;
+        leaf->in_pages = !block.whole;
+      }
       if (n == 0 && where != place::key) return 0;
       if (i >= n) {
         std::memset(element, 0, e);
         return 0;
       }
-      const uint8_t *p = block + ix_block_first + i * l;
+      const uint8_t *p = block.at(ix_block_first + i * l, l, spare);
       o.exact = !compared || ix_compare_key_desc(p, element, d) == 0;
       std::memcpy(element, p, e);
       o.mldma = ix_element_mldma(p, K);

@@ -58,6 +58,7 @@ bool ix_write_block(int16_t db, int64_t dma, const uint8_t *block);
 // writer off the tree).
 struct ix_leaf {
   int64_t dma = 0;               // the leaf, 0 = the search did not end in one
+  bool in_pages = false;         // image not filled: the leaf lies whole in the operation's pages
   uint8_t image[ix_block_size];  // its bytes as the search read them
 };
 // The first search of an insert or delete: as ixbest without the work space's requests; leaf

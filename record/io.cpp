@@ -234,6 +234,19 @@ bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf) {
   return true;
 }
 
+bool rec_insert_owned(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n) {
+  if (!valid_db(db) || db > rec_db_tmpidx || pos < 0 || !head || n == 0 ||
+      pos > db_max_position - count - n)
+    return false;
+  global_block *g = globals_block();
+  io_hold io;
+  if (!io.try_take() || read_only_file(db) || !jnl_stage_insert(db, pos, count, head, n))
+    return false;
+  write_epochs[db].fetch_add(1, std::memory_order_release);
+  g->db_pos[db] = pos + static_cast<int64_t>(count) + n;
+  return true;
+}
+
 extern "C" {
 
 void *torin(int16_t n, uint32_t pos_lo, uint32_t pos_hi, uint32_t count, void *buf) {

@@ -212,6 +212,15 @@ void set_bits(uint64_t *words, uint32_t from, uint32_t to) {
   words[last] |= tail;
 }
 
+// Whether bits [from, to) of words are all set (from < to); a range within one word is told
+// at once.
+bool all_bits(const uint64_t *words, uint32_t from, uint32_t to) {
+  const uint32_t w = from / 64;
+  if (w != (to - 1) / 64) return false;  // the caller looks bit by bit
+  const uint64_t mask = (~uint64_t(0) << (from % 64)) & (~uint64_t(0) >> (63 - (to - 1) % 64));
+  return (words[w] & mask) == mask;
+}
+
 // The first bit at or after from (below to) of words that is set (want) or clear; to if none.
 uint32_t next_bit_of(const uint64_t *words, uint32_t from, uint32_t to, bool want) {
   while (from < to) {
@@ -409,8 +418,11 @@ bool listed(const std::vector<int16_t> &v, int16_t db) {
 
 class stage_hold {
  public:
-  stage_hold() { win_spin_lock(&stage_word); }
-  ~stage_hold() { win_spin_unlock(&stage_word); }
+  // Mostly free: taken at once, else waited for as every spin word is.
+  stage_hold() {
+    if (stage_word.fetch_or(1, std::memory_order_acquire) & 1) win_spin_lock(&stage_word);
+  }
+  ~stage_hold() { stage_word.store(0, std::memory_order_release); }
   stage_hold(const stage_hold &) = delete;
   stage_hold &operator=(const stage_hold &) = delete;
 };
@@ -1842,8 +1854,9 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     const auto [page, page_pos, off, to] = piece_at(at, end);
     const uint8_t *in = src + (at - pos);
     at = page_pos + to;
-    shadow_page *p = shadow_for(j, page);
-    if (off < j.fresh_from - page_pos) load_shadow(db, *p);
+    shadow_page *p = j.shadows.find(page);
+    if (!p) p = shadow_for(j, page);
+    if (!p->loaded && off < j.fresh_from - page_pos) load_shadow(db, *p);
     // Only the bytes that change are kept and written (an index block rewritten whole for one
     // element costs that element); bytes not read (fresh space) always count.
     const int64_t below = std::clamp<int64_t>(j.fresh_from - page_pos, 0, p->known);
@@ -1857,9 +1870,11 @@ bool jnl_stage_write(int16_t db, int64_t pos, uint32_t count, const void *buf) {
     }
     if (lo == hi) continue;
     // Only bytes below the fresh space have before-images, so only they are kept track of.
-    if (page_pos + lo < j.fresh_from)
-      keep_before_images(j, *p, lo,
-                         static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos)));
+    if (page_pos + lo < j.fresh_from) {
+      const uint32_t kept_to =
+          static_cast<uint32_t>(std::min<int64_t>(hi, j.fresh_from - page_pos));
+      if (!all_bits(p->kept, lo, kept_to)) keep_before_images(j, *p, lo, kept_to);
+    }
     stage_hold hold;
     std::memcpy(p->bytes + lo, in + (lo - off), hi - lo);
     mark_dirty(*p, lo, hi);
@@ -1883,6 +1898,16 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   // looks at none of them, not even their count.
   if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
     return false;
+  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
+  if (first + count <= shadow_page_bytes) {
+    // Within one page (a chain word, the header's): no piece list.
+    const shadow_page *p = j.shadows.find(static_cast<uint32_t>(pos / shadow_page_bytes));
+    const uint32_t to = first + count;
+    if (!p || !((p->loaded && to <= p->known) || (p->solid && p->lo <= first && to <= p->hi)))
+      return false;
+    std::memcpy(buf, p->bytes + first, count);
+    return true;
+  }
   // The pages of a read as large as an index block are looked at first: a read that they do
   // not hold whole copies nothing.
   constexpr uint32_t pages_max = 6;
@@ -1903,7 +1928,6 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
     at = page_pos + to;
   }
   auto *out = static_cast<uint8_t *>(buf);
-  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
   uint32_t left = count;
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t off = k == 0 ? first : 0;
@@ -1912,6 +1936,102 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
     out += take;
     left -= take;
   }
+  return true;
+}
+
+bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages, uint32_t max) {
+  static_assert(jnl_page_bytes == shadow_page_bytes);
+  if (!journalled(db) || !pages || count == 0 || pos < 0) return false;
+  const jnl_db &j = journals[db];
+  if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
+    return false;
+  const int64_t end = pos + count;
+  uint32_t n = 0;
+  for (int64_t at = pos; at < end; ++n) {
+    if (n == max) return false;
+    const auto [page, page_pos, off, to] = piece_at(at, end);
+    const shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    // The bytes jnl_read_staged would copy: those read from the file below known, with the
+    // operation's over them, or the operation's own.
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    if (!known && !own) return false;
+    pages[n] = p->bytes;
+    at = page_pos + to;
+  }
+  return true;
+}
+
+bool jnl_owns(int16_t db) {
+  return journalled(db) && journals[db].owner.load(std::memory_order_relaxed) == win_thread_id();
+}
+
+bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n) {
+  if (!journalled(db) || !head || n == 0 || pos < 0) return false;
+  jnl_db &j = journals[db];
+  if (!j.f || !db_file(db) || j.owner.load() != win_thread_id() || j.shadows.used == 0)
+    return false;
+  // The pages of the range, each of whose bytes must be there as a read would find it.
+  constexpr uint32_t pages_max = 6;
+  shadow_page *held[pages_max];
+  const int64_t end = pos + count + n;
+  uint32_t m = 0;
+  for (int64_t at = pos; at < end; ++m) {
+    if (m == pages_max) return false;
+    const auto [page, page_pos, off, to] = piece_at(at, end);
+    shadow_page *p = j.shadows.find(page);
+    if (!p) return false;
+    const bool known = p->loaded && to <= p->known;
+    const bool own = p->solid && p->lo <= off && to <= p->hi;
+    // A page the operation wrote without reading it holds only bytes at or above the fresh
+    // space there (below it, the first write reads the page): none of them needs a
+    // before-image.
+    if (!known && !own) return false;
+    held[m] = p;
+    at = page_pos + to;
+  }
+  // Every byte of the range may change: the before-images of those below the fresh space that
+  // have none yet, from the bytes as they are (the file's: the operation has not written them).
+  for (int64_t at = pos; at < end;) {
+    const page_piece s = piece_at(at, end);
+    shadow_page &p =
+        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes];
+    if (s.page_pos + s.off < j.fresh_from) {
+      const uint32_t kept_to =
+          static_cast<uint32_t>(std::min<int64_t>(s.to, j.fresh_from - s.page_pos));
+      if (!all_bits(p.kept, s.off, kept_to)) keep_before_images(j, p, s.off, kept_to);
+    }
+    at = s.page_pos + s.to;
+  }
+  const uint32_t first = static_cast<uint32_t>(pos % shadow_page_bytes);
+  auto byte_at = [&](uint32_t i) {
+    const uint32_t a = first + i;
+    return held[a / shadow_page_bytes]->bytes + a % shadow_page_bytes;
+  };
+  stage_hold hold;
+  // From the top down, in pieces that lie in one page on both sides.
+  for (uint32_t top = count + n; top > n;) {
+    const uint32_t to_in = (first + top - 1) % shadow_page_bytes + 1;
+    const uint32_t from_in = (first + top - n - 1) % shadow_page_bytes + 1;
+    const uint32_t c = std::min({to_in, from_in, top - n});
+    std::memmove(byte_at(top - c), byte_at(top - n - c), c);
+    top -= c;
+  }
+  const auto *src = static_cast<const uint8_t *>(head);
+  for (uint32_t i = 0; i < n;) {
+    const uint32_t c = std::min(n - i, shadow_page_bytes - (first + i) % shadow_page_bytes);
+    std::memcpy(byte_at(i), src + i, c);
+    i += c;
+  }
+  for (int64_t at = pos; at < end;) {
+    const page_piece s = piece_at(at, end);
+    mark_dirty(
+        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes],
+        s.off, s.to);
+    at = s.page_pos + s.to;
+  }
+  j.has_staged.store(true, std::memory_order_release);
   return true;
 }
 

@@ -100,6 +100,23 @@ void jnl_overlay(int16_t db, int64_t pos, uint32_t count, void *buf);
 // as it is now (the file's bytes, read once, with the operation's over them); false, with buf
 // untouched, when some are not there (the read then goes the usual way).
 bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf);
+// The same bytes in place, for a reader that only looks (an index descent): inside the calling
+// thread's own operation on db, when its pages hold every byte of [pos, pos+count) as
+// jnl_read_staged would give it, pages[k] gets the bytes of the k-th of the jnl_page_bytes pages
+// the range touches (pages[0] from that page's start: the range begins at pos % jnl_page_bytes
+// in it) and the answer is true; false when some are not there, or the range touches more than
+// max pages. They stay valid until the operation next writes, flushes or ends.
+constexpr uint32_t jnl_page_bytes = 1024;
+bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pages, uint32_t max);
+// Whether the calling thread is inside its own operation on db (no lock taken).
+bool jnl_owns(int16_t db);
+// An element put into an index block in place (I/O lock held): inside the calling thread's own
+// operation on db, where its pages hold every byte of [pos, pos + count + n) as jnl_view_staged
+// would show them, the bytes [pos, pos + count) move up by n and the n bytes of head take
+// [pos, pos + n), staged (before-images kept) as jnl_stage_write would stage those bytes written
+// so. False, with nothing changed, where the pages do not hold them (or outside such an
+// operation): the caller then writes them the usual way.
+bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n);
 // torin's part after a read that did not come from the operation's pages (I/O lock held):
 // inside the calling thread's own operation on db, the pages of a read of at least a page's
 // length (an index block) are kept with the operation's, as buf has them (the file's bytes,

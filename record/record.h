@@ -128,6 +128,10 @@ void rec_drop_map(int16_t db);
 // that is not written): the caller then goes through torin or torout.
 bool rec_read_owned(int16_t db, int64_t pos, uint32_t count, void *buf);
 bool rec_write_owned(int16_t db, int64_t pos, uint32_t count, const void *buf);
+// The same for an element put into an index block in place: [pos, pos + count) moves up by n
+// and head's n bytes take [pos, pos + n), as rec_write_owned of the result would stage it;
+// false, with nothing changed, where the operation's pages do not hold all of those bytes.
+bool rec_insert_owned(int16_t db, int64_t pos, uint32_t count, const void *head, uint32_t n);
 // Test hook: with on = 0, reads with the cache on go through the page cache as on a network
 // file system instead of a map of the file (1, the default, maps them where it may).
 void rec_test_map_reads(int32_t on);

@@ -19,6 +19,7 @@
 #include "common/rt/error.h"
 #include "platform/win/file.h"
 #include "record/index_search.h"
+#include "record/journal.h"
 #include "record/lock.h"
 #include "record/tests/index_fixture.h"
 
@@ -297,11 +298,16 @@ TEST_F(IndexInsert, RandomInsertsAndDeletesKeepTheTreeSound) {
     int key_range;  // keys drawn from this many texts, so equal keys are common
     int grow_pct;   // share of the operations that insert
     int min_depth;  // levels the tree must reach on the way
+    int bracket;    // operations a bracket holds (0: none); each fifth bracket fails
   };
-  // The longest keys (248 bytes: 15 elements a block) make a tree four levels deep.
-  const run_case runs[] = {{12, 6000, 900, 60, 2}, {248, 9000, 3000, 72, 4}};
+  // The longest keys (248 bytes: 15 elements a block) make a tree four levels deep. In brackets
+  // the operations find the blocks the bracket already changed in its own pages.
+  const run_case runs[] = {{12, 6000, 900, 60, 2, 0},
+                           {248, 9000, 3000, 72, 4, 0},
+                           {12, 6000, 900, 70, 2, 97},
+                           {248, 6000, 3000, 72, 3, 61}};
   for (const auto &run : runs) {
-    SCOPED_TRACE(int(run.key_len));
+    SCOPED_TRACE(std::to_string(run.key_len) + " bracket " + std::to_string(run.bracket));
     handle_ptr h(new_text_index(db_, run.key_len, 5));
     handle_ptr other(same_index(h.get()));
     std::mt19937 rng(run.key_len);
@@ -309,7 +315,18 @@ TEST_F(IndexInsert, RandomInsertsAndDeletesKeepTheTreeSound) {
     std::vector<std::pair<std::string, int64_t>> present;
     int64_t next_ml = 0x40000;
     int deepest = 0;
+    // The model as the open bracket began, and whether that bracket is to fail.
+    std::multiset<std::pair<std::string, int64_t>> model_before;
+    std::vector<std::pair<std::string, int64_t>> present_before;
+    int brackets = 0;
+    bool doomed = false;
     for (int op = 0; op < run.ops; ++op) {
+      if (run.bracket && op % run.bracket == 0) {
+        ASSERT_EQ(start_delayed_write(), 0);
+        model_before = model;
+        present_before = present;
+        doomed = ++brackets % 5 == 0;
+      }
       // Both handles change the index, as two workstations would.
       memory_module *by = (op % 3 == 0) ? other.get() : h.get();
       const bool grow = present.empty() || static_cast<int>(rng() % 100) < run.grow_pct;
@@ -320,7 +337,7 @@ TEST_F(IndexInsert, RandomInsertsAndDeletesKeepTheTreeSound) {
         ASSERT_EQ(ixela(db_, by, e.data()), 1) << op;
         model.insert({key, ml});
         present.push_back({key, ml});
-      } else if (rng() % 20 == 0) {
+      } else if (rng() % 20 == 0 && !run.bracket) {  // a failed delete fails its bracket
         element e = make_element(h.get(), "R-missing", 0x2);
         ASSERT_EQ(ixeld(db_, by, e.data(), 5, 1), 0) << op;
       } else {
@@ -331,7 +348,27 @@ TEST_F(IndexInsert, RandomInsertsAndDeletesKeepTheTreeSound) {
         present[i] = present.back();
         present.pop_back();
       }
-      if (op % 500 == 499 || op + 1 == run.ops) {
+      if (run.bracket && !present.empty()) {
+        // Inside the bracket a search finds what the bracket wrote.
+        const auto &p = present[rng() % present.size()];
+        element e = make_element(h.get(), p.first, 0);
+        ASSERT_NE(ixexac(db_, by, e.data()), 0) << op;
+      }
+      if (run.bracket && (op % run.bracket == run.bracket - 1 || op + 1 == run.ops)) {
+        if (doomed) {
+          rec_op_scope failing(db_);
+          failing.fail();
+        }
+        const int32_t ended = end_delayed_write();
+        ASSERT_EQ(ended, doomed ? 1 : 0) << op;
+        if (doomed) {
+          // Nothing of a failed bracket stays.
+          model = model_before;
+          present = present_before;
+        }
+      }
+      if ((op % 500 == 499 && !run.bracket) || op + 1 == run.ops ||
+          (run.bracket && op % run.bracket == run.bracket - 1 && brackets % 4 <= 1)) {
         const tree_shape s = walk_tree(db_, h.get());
         ASSERT_EQ(s.fault, "") << op;
         ASSERT_EQ(s.elements.size(), model.size()) << op;

@@ -574,6 +574,9 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
       // No operation: nothing is staged and nothing written.
       EXPECT_FALSE(rec_write_owned(db_, base, sizeof probe, probe));
       EXPECT_FALSE(rec_read_owned(db_, base, sizeof probe, probe));
+      const uint8_t *none[6] = {};
+      EXPECT_FALSE(jnl_view_staged(db_, base, sizeof probe, none, 6));
+      EXPECT_FALSE(rec_insert_owned(db_, base, 8, probe, sizeof probe));
       EXPECT_EQ(on_disk(base, 4096), before);
       uint32_t seed = fails ? 31u : 7u;
       auto next = [&](uint32_t n) {
@@ -587,33 +590,60 @@ TEST_F(JournalStaging, OwnReadsAndWritesUseTheOperationsPagesOnlyAndLeaveAFailed
           const uint32_t at = next(4000), n = 1 + next(std::min<uint32_t>(96, 4096 - at));
           std::vector<uint8_t> bytes(n);
           for (uint8_t &b : bytes) b = static_cast<uint8_t>(next(256));
-          if (next(2) == 0) {
+          if (const uint32_t way = next(3); way == 0) {
             ASSERT_TRUE(rec_write_owned(db_, base + at, n, bytes.data())) << k;
-          } else {
+          } else if (way == 1) {
             write(base + at, bytes);
+          } else {
+            // An element put in place: what follows it moves up (across pages too).
+            const uint32_t moved = next(4096 - at - n + 1);
+            std::vector<uint8_t> after(model.begin() + at, model.begin() + at + moved);
+            if (!rec_insert_owned(db_, base + at, moved, bytes.data(), n)) {
+              std::vector<uint8_t> whole = bytes;
+              whole.insert(whole.end(), after.begin(), after.end());
+              write(base + at, whole);
+            }
+            std::memcpy(model.data() + at + n, after.data(), after.size());
           }
           std::memcpy(model.data() + at, bytes.data(), n);
           // An own read gives the operation's bytes where its pages hold all of them, and
           // declines elsewhere; torin gives them everywhere.
-          const uint32_t from = next(4096), len = 1 + next(4096 - from);
-          const std::vector<uint8_t> want(model.begin() + from, model.begin() + from + len);
-          std::vector<uint8_t> got(len);
-          if (rec_read_owned(db_, base + from, len, got.data())) {
-            EXPECT_EQ(got, want) << k;
+          // Short reads (a chain word) as well as long ones (a block).
+          for (const uint32_t most : {4096u, 48u}) {
+            const uint32_t from = next(4096), len = 1 + next(std::min(most, 4096 - from));
+            const std::vector<uint8_t> want(model.begin() + from, model.begin() + from + len);
+            std::vector<uint8_t> got(len);
+            if (rec_read_owned(db_, base + from, len, got.data())) {
+              EXPECT_EQ(got, want) << k;
+            }
+            EXPECT_EQ(read(base + from, len), want) << k;
+            // The same bytes in place, where the pages hold them all.
+            const uint8_t *pages[6] = {};
+            if (jnl_view_staged(db_, base + from, len, pages, 6)) {
+              std::vector<uint8_t> seen;
+              for (int64_t p = base + from; p < base + from + len; ++p)
+                seen.push_back(pages[(p / jnl_page_bytes) - (base + from) / jnl_page_bytes]
+                                    [p % jnl_page_bytes]);
+              EXPECT_EQ(seen, want) << k;
+              EXPECT_EQ(rec_read_owned(db_, base + from, len, got.data()), true) << k;
+            }
           }
-          EXPECT_EQ(read(base + from, len), want) << k;
         }
         // Another thread neither reads nor writes through the operation's pages.
-        bool other_read = true, other_wrote = true;
+        bool other_read = true, other_wrote = true, other_viewed = true;
         std::thread other([&] {
           ThreadPws own;
           uint8_t b[16] = {};
+          const uint8_t *pages[6] = {};
           other_read = rec_read_owned(db_, base, sizeof b, b);
           other_wrote = rec_write_owned(db_, base, sizeof b, b);
+          other_viewed = jnl_view_staged(db_, base, sizeof b, pages, 6) ||
+                         rec_insert_owned(db_, base, 0, b, sizeof b);
         });
         other.join();
         EXPECT_FALSE(other_read);
         EXPECT_FALSE(other_wrote);
+        EXPECT_FALSE(other_viewed);
         EXPECT_EQ(read(base, 4096), model);
         EXPECT_EQ(on_disk(base, 4096), before) << "nothing in the file inside the bracket";
         if (fails && opn == 5) {

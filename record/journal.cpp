@@ -1005,6 +1005,32 @@ page_piece piece_at(int64_t at, int64_t end) {
           static_cast<uint32_t>(std::min<int64_t>(shadow_page_bytes, end - page_pos))};
 }
 
+// Whether the operation's page p holds bytes [off, to) of it as a read would find them: below
+// known they were read from the file (or the cache) and have the operation's over them; bytes
+// the operation wrote are its own wherever they lie.
+bool holds(const shadow_page &p, uint32_t off, uint32_t to) {
+  return (p.loaded && to <= p.known) || (p.solid && p.lo <= off && to <= p.hi);
+}
+
+// The most pages a read of an index block (or an element put into one) touches, and more.
+constexpr uint32_t pages_max = 6;
+
+// The operation's pages of [pos, end) in held (at most max of them) where each holds its part
+// of the range: their count; 0 when one does not, or the range touches more than max.
+uint32_t pages_holding(const jnl_db &j, int64_t pos, int64_t end, shadow_page **held,
+                       uint32_t max) {
+  uint32_t n = 0;
+  for (int64_t at = pos; at < end; ++n) {
+    if (n == max) return 0;
+    const auto [page, page_pos, off, to] = piece_at(at, end);
+    shadow_page *p = j.shadows.find(page);
+    if (!p || !holds(*p, off, to)) return 0;
+    held[n] = p;
+    at = page_pos + to;
+  }
+  return n;
+}
+
 // The staged bytes over buf, which holds [pos, pos + count) as the file or the cache has it.
 // The stage lock is held, or the caller is the owner.
 void overlay_staged(const jnl_db &j, int64_t pos, uint32_t count, uint8_t *buf) {
@@ -1902,31 +1928,15 @@ bool jnl_read_staged(int16_t db, int64_t pos, uint32_t count, void *buf) {
   if (first + count <= shadow_page_bytes) {
     // Within one page (a chain word, the header's): no piece list.
     const shadow_page *p = j.shadows.find(static_cast<uint32_t>(pos / shadow_page_bytes));
-    const uint32_t to = first + count;
-    if (!p || !((p->loaded && to <= p->known) || (p->solid && p->lo <= first && to <= p->hi)))
-      return false;
+    if (!p || !holds(*p, first, first + count)) return false;
     std::memcpy(buf, p->bytes + first, count);
     return true;
   }
   // The pages of a read as large as an index block are looked at first: a read that they do
   // not hold whole copies nothing.
-  constexpr uint32_t pages_max = 6;
-  const shadow_page *held[pages_max];
-  const int64_t end = pos + count;
-  uint32_t n = 0;
-  for (int64_t at = pos; at < end; ++n) {
-    if (n == pages_max) return false;
-    const auto [page, page_pos, off, to] = piece_at(at, end);
-    const shadow_page *p = j.shadows.find(page);
-    if (!p) return false;
-    // Bytes below known were read from the file (or the cache) and have the operation's over
-    // them; bytes the operation wrote are its own wherever they lie.
-    const bool known = p->loaded && to <= p->known;
-    const bool own = p->solid && p->lo <= off && to <= p->hi;
-    if (!known && !own) return false;
-    held[n] = p;
-    at = page_pos + to;
-  }
+  shadow_page *held[pages_max];
+  const uint32_t n = pages_holding(j, pos, pos + count, held, pages_max);
+  if (n == 0) return false;
   auto *out = static_cast<uint8_t *>(buf);
   uint32_t left = count;
   for (uint32_t k = 0; k < n; ++k) {
@@ -1945,22 +1955,11 @@ bool jnl_view_staged(int16_t db, int64_t pos, uint32_t count, const uint8_t **pa
   const jnl_db &j = journals[db];
   if (j.owner.load(std::memory_order_relaxed) != win_thread_id() || j.shadows.used == 0)
     return false;
-  const int64_t end = pos + count;
-  uint32_t n = 0;
-  for (int64_t at = pos; at < end; ++n) {
-    if (n == max) return false;
-    const auto [page, page_pos, off, to] = piece_at(at, end);
-    const shadow_page *p = j.shadows.find(page);
-    if (!p) return false;
-    // The bytes jnl_read_staged would copy: those read from the file below known, with the
-    // operation's over them, or the operation's own.
-    const bool known = p->loaded && to <= p->known;
-    const bool own = p->solid && p->lo <= off && to <= p->hi;
-    if (!known && !own) return false;
-    pages[n] = p->bytes;
-    at = page_pos + to;
-  }
-  return true;
+  // The bytes jnl_read_staged would copy.
+  shadow_page *held[pages_max];
+  const uint32_t n = pages_holding(j, pos, pos + count, held, std::min(max, pages_max));
+  for (uint32_t k = 0; k < n; ++k) pages[k] = held[k]->bytes;
+  return n > 0;
 }
 
 bool jnl_owns(int16_t db) {
@@ -1972,25 +1971,12 @@ bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head,
   jnl_db &j = journals[db];
   if (!j.f || !db_file(db) || j.owner.load() != win_thread_id() || j.shadows.used == 0)
     return false;
-  // The pages of the range, each of whose bytes must be there as a read would find it.
-  constexpr uint32_t pages_max = 6;
+  // The pages of the range, each of whose bytes must be there as a read would find it. A page
+  // the operation wrote without reading it holds only bytes at or above the fresh space there
+  // (below it, the first write reads the page): none of them needs a before-image.
   shadow_page *held[pages_max];
   const int64_t end = pos + count + n;
-  uint32_t m = 0;
-  for (int64_t at = pos; at < end; ++m) {
-    if (m == pages_max) return false;
-    const auto [page, page_pos, off, to] = piece_at(at, end);
-    shadow_page *p = j.shadows.find(page);
-    if (!p) return false;
-    const bool known = p->loaded && to <= p->known;
-    const bool own = p->solid && p->lo <= off && to <= p->hi;
-    // A page the operation wrote without reading it holds only bytes at or above the fresh
-    // space there (below it, the first write reads the page): none of them needs a
-    // before-image.
-    if (!known && !own) return false;
-    held[m] = p;
-    at = page_pos + to;
-  }
+  if (pages_holding(j, pos, end, held, pages_max) == 0) return false;
   // Every byte of the range may change: the before-images of those below the fresh space that
   // have none yet, from the bytes as they are (the file's: the operation has not written them).
   for (int64_t at = pos; at < end;) {

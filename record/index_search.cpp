@@ -312,16 +312,15 @@ bool search_once(int16_t db, memory_module *h, uint8_t *element, place where, ix
 }
 
 // Bytes of the caller's element that a search may change, 0 when there is no element.
-uint32_t element_bytes(memory_module *h, const uint8_t *element) {
-  const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+// d: the handle's descriptor, null when the handle is not open.
+uint32_t element_bytes(const uint8_t *d, const uint8_t *element) {
   if (!d || !element) return 0;
   const uint32_t e = key_length(d) + ix_mldma_size;
   return e <= work_size ? e : 0;
 }
 
 // The database whose journal tells whether h's tree changed under a search.
-int16_t tree_database(int16_t db, memory_module *h) {
-  const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+int16_t tree_database(int16_t db, const uint8_t *d) {
   return d ? ix_database(db, d) : db;
 }
 
@@ -331,17 +330,17 @@ int16_t tree_database(int16_t db, memory_module *h) {
 // upkeep), so that a stream of writes cannot starve it.
 class read_guard {
  public:
-  read_guard(int16_t db, memory_module *h) : db_(db), h_(h) {}
+  // d: the searched handle's descriptor (looked up once by the search), null when not open.
+  read_guard(int16_t db, const uint8_t *d) : db_(db), d_(d) {}
   ~read_guard() { unlock(); }
   read_guard(const read_guard &) = delete;
   read_guard &operator=(const read_guard &) = delete;
 
   // Before one try; false when it is to wait for a writer instead.
   bool begin(int attempt) {
-    const uint8_t *d = h_ && h_->valid ? ix_handle_desc(h_) : nullptr;
-    if (!d || ix_database(db_, d) != db_) return true;  // the temporary library: no journal
-    if (!locked_ && attempt >= optimistic_tries) lock(ix_desc_file_no(d));
-    if (locked_ || locked_here(ix_desc_file_no(d))) {
+    if (!d_ || ix_database(db_, d_) != db_) return true;  // the temporary library: no journal
+    if (!locked_ && attempt >= optimistic_tries) lock(ix_desc_file_no(d_));
+    if (locked_ || locked_here(ix_desc_file_no(d_))) {
       jnl_read_locked(db_);
       counter_ = 0;
       return true;
@@ -395,7 +394,7 @@ class read_guard {
   }
 
   int16_t db_;
-  memory_module *h_;
+  const uint8_t *d_;
   uint64_t counter_ = 0;
   int64_t key_ = 0;
   bool locked_ = false;
@@ -412,11 +411,13 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
   failure f;
   // Searches take no lock between workstations: a search that another process's operation
   // overlapped may have read half of its change, and is made again.
-  const int16_t tree_db = tree_database(db, h);
-  const uint32_t e = element_bytes(h, element);
+  // The handle is checked here once for the guard; each try checks it again before it reads.
+  const uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
+  const int16_t tree_db = tree_database(db, d);
+  const uint32_t e = element_bytes(d, element);
   uint8_t saved[work_size];
   if (e) std::memcpy(saved, element, e);
-  read_guard guard(tree_db, h);
+  read_guard guard(tree_db, d);
   for (int attempt = 0;; ++attempt) {
     if (!guard.begin(attempt)) continue;
     o = {0, 0, ix_status_ok};
@@ -432,8 +433,8 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
     if (leaf) leaf->dma = 0;
     o = {0, 0, ix_status_failed};
     publish(o, out);
-    uint8_t *d = h && h->valid ? ix_handle_desc(h) : nullptr;
-    report(d ? ix_database(db, d) : db, h, f);
+    const uint8_t *now = h && h->valid ? ix_handle_desc(h) : nullptr;
+    report(now ? ix_database(db, now) : db, h, f);
     return 0;
   }
   publish(o, out);
@@ -1057,7 +1058,7 @@ int64_t ixstep_ex(int16_t db, memory_module *h, void *element, int16_t step, ix_
   }
   uint8_t saved[work_size];
   std::memcpy(saved, buf, e);
-  read_guard guard(db, h);
+  read_guard guard(db, d);
   for (int attempt = 0;; ++attempt) {
     if (!guard.begin(attempt)) continue;
     stepper s(db, h, d, buf, step, guard.counter());  // its two block images on the stack

@@ -22,11 +22,9 @@ struct win_thread {
   uint32_t result = 0;  // fn's result once done
 };
 
-namespace {
+__thread uint32_t win_cached_thread_id = 0;
 
-// win_thread_id's, 0 until asked. This library is loaded with the program, so its static TLS
-// block can be reached directly, without a look-up call on every read.
-__attribute__((tls_model("initial-exec"))) thread_local uint32_t cached_thread_id = 0;
+namespace {
 
 // Windows reserves at least this much for any thread; callers ask for less (1024 bytes) and
 // count on it.
@@ -97,14 +95,16 @@ void win_thread_close(win_thread *t) {
   if (t) release(t);
 }
 
-uint32_t win_thread_id() {
+uint32_t win_thread_id_slow() {
   // Kernel thread ids are positive and below the pid limit (at most 2^22), so never 0 or
   // 0xFFFFFFFF. Kept per thread: every work-space look-up asks, and the system call was a
-  // third of a screen paint. A forked child's thread has a new id: the child forgets it.
-  static const int forget_in_child = pthread_atfork(nullptr, nullptr, [] { cached_thread_id = 0; });
+  // third of a screen paint. A forked child's thread has a new id: the child forgets it. The
+  // handler is in place before any id is kept, so a kept id is always forgotten in a child.
+  static const int forget_in_child =
+      pthread_atfork(nullptr, nullptr, [] { win_cached_thread_id = 0; });
   (void)forget_in_child;
-  if (cached_thread_id == 0) cached_thread_id = static_cast<uint32_t>(gettid());
-  return cached_thread_id;
+  if (win_cached_thread_id == 0) win_cached_thread_id = static_cast<uint32_t>(gettid());
+  return win_cached_thread_id;
 }
 
 void win_sleep(uint32_t ms) {

@@ -33,7 +33,7 @@ win_thread *win_thread_start(win_thread_fn fn, void *arg, uint32_t stack_size);
 // win_wait_timeout when it still runs, win_wait_failed for a null handle.
 int win_thread_wait(win_thread *t, uint32_t ms, uint32_t *result);
 void win_thread_close(win_thread *t);  // forgets the handle; the thread runs on when alive
-uint32_t win_thread_id();              // the calling thread's id, never 0 or 0xFFFFFFFF
+uint32_t win_thread_id_slow();         // win_thread_id the first time on a thread
 void win_sleep(uint32_t ms);           // 0 yields the processor
 
 // Events. Waits are win_wait_signalled, win_wait_timeout, or win_wait_failed (null event).
@@ -73,4 +73,16 @@ struct win_system_time {
 extern "C" {
 void win_get_system_time(win_system_time *t);  // UTC
 int64_t win_unix_seconds();                    // UTC seconds since 1970
+}
+
+// The calling thread's id once win_thread_id_slow has set it, else 0 (a forked child's thread
+// starts again at 0). This library is loaded with the program, so its static TLS block is
+// reached directly.
+extern __thread uint32_t win_cached_thread_id __attribute__((tls_model("initial-exec")));
+
+// The calling thread's id, never 0 or 0xFFFFFFFF; inline, as the record engine asks for it on
+// every staged read and write.
+inline uint32_t win_thread_id() {
+  const uint32_t id = win_cached_thread_id;
+  return id != 0 ? id : win_thread_id_slow();
 }

@@ -544,6 +544,44 @@ TEST_F(IndexSearch, DamageIsReported) {
   }
 }
 
+// A search, exact lookup or step without an open handle (none, or one no longer valid) fails,
+// says so, and leaves the caller's element as it was; the handle made valid again finds the key.
+TEST_F(IndexSearch, ASearchWithoutAnOpenHandleFailsAndSaysSo) {
+  build(false);
+  memory_module *h = a_.get();
+  enum class how { best, exact, step };
+  struct no_handle_case {
+    const char *name;
+    how op;
+    bool none;  // no handle at all, else h marked not valid
+  };
+  const no_handle_case cases[] = {
+      {"search, no handle", how::best, true}, {"search, handle not valid", how::best, false},
+      {"exact, no handle", how::exact, true}, {"exact, handle not valid", how::exact, false},
+      {"step, no handle", how::step, true},   {"step, handle not valid", how::step, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    element buf = make_element(h, "ADAMS", 0x10000);
+    const element before = buf;
+    const uint32_t valid = h->valid;
+    if (!c.none) h->valid = 0;
+    memory_module *used = c.none ? nullptr : h;
+    msg_log_clear();
+    ix_outcome o{};
+    const int64_t found = c.op == how::best    ? ixbest_ex(db_, used, buf.data(), &o)
+                          : c.op == how::exact ? ixexac_ex(db_, used, buf.data(), &o)
+                                               : ixstep_ex(db_, used, buf.data(), 0, &o);
+    h->valid = valid;
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(o.status, ix_status_failed);
+    EXPECT_TRUE(logged("Index not open")) << (msg_log_count() ? msg_log_text(0) : "no message");
+    EXPECT_EQ(buf, before);
+    EXPECT_EQ(ixbest_ex(db_, h, buf.data(), &o), 0x10000);
+    EXPECT_EQ(o.status, ix_status_ok);
+  }
+}
+
 // A damaged block is told once, in plain words naming the file as it was opened, however often
 // it is met; each such block counts once towards the damage the host ends with.
 TEST_F(IndexSearch, DamageIsToldOncePerBlockAndCounted) {

@@ -433,8 +433,7 @@ int64_t best(int16_t db, memory_module *h, uint8_t *element, place where, ix_out
     if (leaf) leaf->dma = 0;
     o = {0, 0, ix_status_failed};
     publish(o, out);
-    const uint8_t *now = h && h->valid ? ix_handle_desc(h) : nullptr;
-    report(now ? ix_database(db, now) : db, h, f);
+    report(tree_database(db, h && h->valid ? ix_handle_desc(h) : nullptr), h, f);
     return 0;
   }
   publish(o, out);

@@ -1979,10 +1979,10 @@ bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head,
   if (pages_holding(j, pos, end, held, pages_max) == 0) return false;
   // Every byte of the range may change: the before-images of those below the fresh space that
   // have none yet, from the bytes as they are (the file's: the operation has not written them).
-  for (int64_t at = pos; at < end;) {
+  // The k-th piece of the range lies in held[k].
+  for (int64_t at = pos, k = 0; at < end; ++k) {
     const page_piece s = piece_at(at, end);
-    shadow_page &p =
-        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes];
+    shadow_page &p = *held[k];
     if (s.page_pos + s.off < j.fresh_from) {
       const uint32_t kept_to =
           static_cast<uint32_t>(std::min<int64_t>(s.to, j.fresh_from - s.page_pos));
@@ -2010,11 +2010,9 @@ bool jnl_stage_insert(int16_t db, int64_t pos, uint32_t count, const void *head,
     std::memcpy(byte_at(i), src + i, c);
     i += c;
   }
-  for (int64_t at = pos; at < end;) {
+  for (int64_t at = pos, k = 0; at < end; ++k) {
     const page_piece s = piece_at(at, end);
-    mark_dirty(
-        *held[(s.page_pos - pos / shadow_page_bytes * shadow_page_bytes) / shadow_page_bytes],
-        s.off, s.to);
+    mark_dirty(*held[k], s.off, s.to);
     at = s.page_pos + s.to;
   }
   j.has_staged.store(true, std::memory_order_release);
